@@ -1,0 +1,12 @@
+#include "MarketSettings.h"
+
+#include "VelkorSettings.h"
+
+namespace velkor {
+
+const MarketSettings& CompiledMarketSettings() {
+  static const MarketSettings settings{compiled::SearchEndpoint, compiled::MarketDomain};
+  return settings;
+}
+
+}  // namespace velkor

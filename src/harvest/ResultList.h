@@ -1,0 +1,43 @@
+#pragma once
+
+#include <vector>
+
+#include "ShopRecord.h"
+
+namespace velkor {
+
+// How a view learns what changed in a ResultList. The Begin/End pairs bracket
+// the change, as item models need.
+class ResultListListener {
+ public:
+  virtual ~ResultListListener() = default;
+  virtual void BeginAppend(int row) = 0;
+  virtual void EndAppend() = 0;
+  virtual void BeginClear() = 0;
+  virtual void EndClear() = 0;
+  // Rows first..last (inclusive) now hold other texts; told once per sort.
+  virtual void RowsChanged(int first, int last) = 0;
+};
+
+// The rows of the report list: the only store of results.
+class ResultList {
+ public:
+  void SetListener(ResultListListener* listener) { listener_ = listener; }
+
+  void Clear();
+  void Append(const ShopRecord& record);
+  int Count() const { return static_cast<int>(rows_.size()); }
+  ShopRecord GetRow(int index) const { return rows_.at(static_cast<size_t>(index)); }
+  // For views that only read: no copy.
+  const ShopRecord& Row(int index) const { return rows_[static_cast<size_t>(index)]; }
+  void ExchangeRows(int i, int j);
+  // Descending by SalesValue with the fixed exchange sequence; a rejected text
+  // throws ConversionFailure with the exchanges made so far kept.
+  void SortBySales();
+
+ private:
+  std::vector<ShopRecord> rows_;
+  ResultListListener* listener_ = nullptr;
+};
+
+}  // namespace velkor

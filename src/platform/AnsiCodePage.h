@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct UConverter;
+
+namespace velkor {
+
+// The 8-bit code page that stands for the system's ANSI code page: the
+// character set of the process's locale (LC_CTYPE), UTF-8 where that is
+// plain ASCII. Tests hand in others by name.
+class AnsiCodePage {
+ public:
+  static const AnsiCodePage& System();
+
+  // An ICU converter name such as "GBK", "windows-1252" or "UTF-8";
+  // throws Failure when ICU has no such converter.
+  explicit AnsiCodePage(const std::string& name);
+
+  // A character the code page cannot hold becomes "?".
+  std::string Encode(std::u16string_view text) const;
+  // Bytes that are not valid in the code page become U+FFFD.
+  std::u16string Decode(std::string_view bytes) const;
+
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::shared_ptr<UConverter> converter_;
+};
+
+}  // namespace velkor
