@@ -17,7 +17,8 @@ std::string ToUtf8(std::u16string_view text) {
   for (int32_t i = 0; i < length;) {
     UChar32 c;
     U16_NEXT(units, i, length, c);
-    if (U_IS_SURROGATE(c)) c = kReplacement;
+    if (U_IS_SURROGATE(c))
+      c = kReplacement;
     char buffer[U8_MAX_LENGTH];
     int32_t written = 0;
     U8_APPEND_UNSAFE(buffer, written, c);

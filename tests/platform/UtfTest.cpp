@@ -13,9 +13,14 @@ TEST(Utf, RoundTripsChineseAndSupplementaryCharacters) {
 }
 
 TEST(Utf, ReplacesWhatCannotBeConverted) {
-  EXPECT_EQ(ToUtf8(std::u16string(1, u'\xD800') + u"a"), "\xEF\xBF\xBD" "a");
+  EXPECT_EQ(ToUtf8(std::u16string(1, u'\xD800') + u"a"),
+            "\xEF\xBF\xBD"
+            "a");
   EXPECT_EQ(ToUtf8(std::u16string(1, u'\xDC00')), "\xEF\xBF\xBD");
-  EXPECT_EQ(FromUtf8("a\xFF" "b"), u"a\xFFFD" u"b");
+  EXPECT_EQ(FromUtf8("a\xFF"
+                     "b"),
+            u"a\xFFFD"
+            u"b");
   EXPECT_EQ(FromUtf8("\xE5\xBA"), u"\xFFFD");
 }
 
