@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Failure.h"
+
+namespace velkor {
+
+// A file could not be opened, read or written; the message names the file.
+class FileFailure : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+}  // namespace velkor
