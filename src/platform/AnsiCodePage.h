@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-struct UConverter;
-
 namespace velkor {
 
 // The 8-bit code page that stands for the system's ANSI code page: the
@@ -13,13 +11,14 @@ namespace velkor {
 // plain ASCII. Tests hand in others by name.
 class AnsiCodePage {
  public:
+  // Decided on first use from the locale the process has set by then.
   static const AnsiCodePage& System();
 
   // An ICU converter name such as "GBK", "windows-1252" or "UTF-8";
   // throws Failure when ICU has no such converter.
   explicit AnsiCodePage(const std::string& name);
 
-  // A character the code page cannot hold becomes "?".
+  // A character the code page cannot hold, or a lone surrogate, becomes "?".
   std::string Encode(std::u16string_view text) const;
   // Bytes that are not valid in the code page become U+FFFD.
   std::u16string Decode(std::string_view bytes) const;
@@ -27,8 +26,10 @@ class AnsiCodePage {
   const std::string& Name() const { return name_; }
 
  private:
+  class Converter;
+
   std::string name_;
-  std::shared_ptr<UConverter> converter_;
+  std::shared_ptr<Converter> converter_;
 };
 
 }  // namespace velkor

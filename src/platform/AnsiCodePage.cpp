@@ -1,0 +1,142 @@
+#include "AnsiCodePage.h"
+
+#include <langinfo.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "Failure.h"
+#include "Utf.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr UChar kReplacement = 0xFFFD;
+constexpr UChar kDefaultCharacter[] = u"?";
+
+// ICU writes U+001A for a bad single byte in several converters; the program
+// shows U+FFFD for every byte sequence a code page does not define.
+void WriteReplacement(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                      UConverterCallbackReason reason, UErrorCode* error) {
+  if (reason > UCNV_IRREGULAR)
+    return;
+  *error = U_ZERO_ERROR;
+  ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, error);
+}
+
+void ThrowOnFailure(UErrorCode error, const std::string& name) {
+  if (U_FAILURE(error))
+    throw Failure(u"Code page " + FromUtf8(name) + u": " + FromUtf8(u_errorName(error)));
+}
+
+// Grows `out` while ICU reports that it ran out of room; `step` converts from
+// the current read position into out[written..], returning the new end.
+template <typename Out, typename Step>
+void ConvertAll(Out& out, size_t initialSize, Step step) {
+  out.resize(initialSize + 16);
+  size_t written = 0;
+  for (;;) {
+    UErrorCode error = U_ZERO_ERROR;
+    written = step(out.data() + written, out.data() + out.size(), error) - out.data();
+    if (error != U_BUFFER_OVERFLOW_ERROR) {
+      if (U_FAILURE(error))
+        throw Failure(u"Code page conversion: " + FromUtf8(u_errorName(error)));
+      break;
+    }
+    out.resize(out.size() * 2);
+  }
+  out.resize(written);
+}
+
+}  // namespace
+
+// One ICU converter per code page; ICU converters keep state between calls,
+// so each use holds the lock.
+class AnsiCodePage::Converter {
+ public:
+  explicit Converter(const std::string& name) {
+    UErrorCode error = U_ZERO_ERROR;
+    converter_ = ucnv_open(name.c_str(), &error);
+    ThrowOnFailure(error, name);
+    ucnv_setSubstString(converter_, kDefaultCharacter, 1, &error);
+    ucnv_setToUCallBack(converter_, WriteReplacement, nullptr, nullptr, nullptr, &error);
+    if (U_FAILURE(error))
+      ucnv_close(converter_);
+    ThrowOnFailure(error, name);
+  }
+  ~Converter() { ucnv_close(converter_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  std::string Encode(std::u16string_view text) {
+    std::lock_guard lock(mutex_);
+    ucnv_resetFromUnicode(converter_);
+    const auto* source = reinterpret_cast<const UChar*>(text.data());
+    const auto* sourceEnd = source + text.size();
+    std::string out;
+    ConvertAll(out, text.size() * static_cast<size_t>(ucnv_getMaxCharSize(converter_)),
+               [&](char* target, char* targetEnd, UErrorCode& error) {
+                 ucnv_fromUnicode(converter_, &target, targetEnd, &source, sourceEnd, nullptr, true,
+                                  &error);
+                 return target;
+               });
+    return out;
+  }
+
+  std::u16string Decode(std::string_view bytes) {
+    std::lock_guard lock(mutex_);
+    ucnv_resetToUnicode(converter_);
+    const char* source = bytes.data();
+    const char* sourceEnd = source + bytes.size();
+    std::u16string out;
+    ConvertAll(out, bytes.size(), [&](char16_t* target, char16_t* targetEnd, UErrorCode& error) {
+      auto* unit = reinterpret_cast<UChar*>(target);
+      ucnv_toUnicode(converter_, &unit, reinterpret_cast<UChar*>(targetEnd), &source, sourceEnd,
+                     nullptr, true, &error);
+      return reinterpret_cast<char16_t*>(unit);
+    });
+    return out;
+  }
+
+  bool IsPlainAscii() const {
+    UErrorCode error = U_ZERO_ERROR;
+    return std::strcmp(ucnv_getName(converter_, &error), "US-ASCII") == 0;
+  }
+
+ private:
+  std::mutex mutex_;
+  UConverter* converter_ = nullptr;
+};
+
+AnsiCodePage::AnsiCodePage(const std::string& name)
+    : name_(name), converter_(std::make_shared<Converter>(name)) {}
+
+const AnsiCodePage& AnsiCodePage::System() {
+  static const AnsiCodePage page = [] {
+    const std::string codeset = nl_langinfo(CODESET);
+    if (!codeset.empty()) {
+      try {
+        AnsiCodePage locale(codeset);
+        if (!locale.converter_->IsPlainAscii())
+          return locale;
+      } catch (const Failure&) {
+        // A codeset ICU does not know: the program still has to run.
+      }
+    }
+    return AnsiCodePage("UTF-8");
+  }();
+  return page;
+}
+
+std::string AnsiCodePage::Encode(std::u16string_view text) const {
+  return converter_->Encode(text);
+}
+
+std::u16string AnsiCodePage::Decode(std::string_view bytes) const {
+  return converter_->Decode(bytes);
+}
+
+}  // namespace velkor
