@@ -15,7 +15,9 @@ class ResultListListener {
   virtual void EndAppend() = 0;
   virtual void BeginClear() = 0;
   virtual void EndClear() = 0;
-  // Rows first..last (inclusive) now hold other texts; told once per sort.
+  // Rows first..last (inclusive) may now hold other texts. Told after an
+  // ExchangeRows of two different rows, and once at the end of a sort that
+  // exchanged rows, also when a rejected sales text stopped it.
   virtual void RowsChanged(int first, int last) = 0;
 };
 
@@ -36,6 +38,15 @@ class ResultList {
   void SortBySales();
 
  private:
+  struct ChangedRows {
+    int first = -1;
+    int last = -1;
+  };
+
+  void SwapRows(int i, int j, ChangedRows& changed);
+  void SortRows(ChangedRows& changed);
+  void Tell(const ChangedRows& changed);
+
   std::vector<ShopRecord> rows_;
   ResultListListener* listener_ = nullptr;
 };

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+#include "Failure.h"
+
+namespace velkor {
+
+// A text that is not a valid integer.
+class ConversionFailure : public Failure {
+ public:
+  explicit ConversionFailure(std::u16string_view text);
+};
+
+}  // namespace velkor
