@@ -1,0 +1,39 @@
+#include "SearchUrl.h"
+
+#include <cstdint>
+#include <string>
+
+#include "UrlEncodeKeyword.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr std::int64_t kShopsPerPage = 20;
+
+std::u16string Decimal(std::int64_t number) {
+  const std::string digits = std::to_string(number);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+std::u16string BuildSearchUrl(std::u16string_view keyword, std::u16string_view shopTypeFragment,
+                              std::u16string_view locValue, std::u16string_view goodRateValue,
+                              int pageIndex, const MarketSettings& market,
+                              const AnsiCodePage& codePage) {
+  std::u16string url = market.SearchEndpoint;
+  url += u"/search?initiative_id=staobaoz_20150624&q=";
+  url += UrlEncodeKeyword(keyword, codePage);
+  url += u"&app=shopsearch&fs=1&";
+  url += shopTypeFragment;
+  url += u"&loc=";
+  url += UrlEncodeKeyword(locValue, codePage);
+  url += u"&goodrate=";
+  url += goodRateValue;
+  url += u"&s=";
+  url += Decimal(kShopsPerPage * pageIndex);
+  return url;
+}
+
+}  // namespace velkor
