@@ -1,9 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "Cookie.h"
 #include "HttpHeaders.h"
 #include "UrlTarget.h"
 
@@ -21,7 +26,24 @@ class CookieStore {
   // The value of the "Cookie" header for a request; empty when none is sent.
   std::u16string CookieHeader(const UrlTarget& target);
 
-  // The rest of this class is the cookie helper's to define.
+  // The stored cookies in the order they were first stored.
+  std::vector<Cookie> Cookies() const;
+
+ private:
+  // Name, domain and path: what makes two cookies the same cookie.
+  using Key = std::tuple<std::u16string, std::u16string, std::u16string>;
+  struct Entry {
+    Cookie Stored;
+    // Orders cookies stored at the same moment by arrival.
+    std::uint64_t Arrival = 0;
+  };
+
+  void Store(Cookie cookie, Cookie::Time now);
+  void RemoveExpired(Cookie::Time now);
+
+  Clock clock_;
+  std::map<Key, Entry> entries_;
+  std::uint64_t arrivals_ = 0;
 };
 
 }  // namespace velkor

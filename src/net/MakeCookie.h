@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+
+#include "Cookie.h"
+#include "SetCookie.h"
+#include "UrlTarget.h"
+
+namespace velkor {
+
+// The cookie that a "Set-Cookie" header makes when it answers a request for the
+// target at the moment now: host-only or for its domain, with its path and expiry
+// time. Empty when the cookie is dropped: a "Domain" that the host does not
+// domain-match, or an http-only cookie outside http and https.
+std::optional<Cookie> MakeCookie(const SetCookie& header, const UrlTarget& target,
+                                 Cookie::Time now);
+
+// Whether the scheme is http or https, the only ones that carry http-only cookies.
+bool IsHttpScheme(std::u16string_view scheme);
+
+}  // namespace velkor
