@@ -1,0 +1,58 @@
+#include "CurlFailure.h"
+
+#include "SocketErrors.h"
+#include "Utf.h"
+
+namespace velkor {
+
+namespace {
+
+bool IsTlsFailure(CURLcode code) {
+  switch (code) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// libcurl refuses a header line over its own limit, or heads that grow too
+// large in all, before the line reaches us.
+bool IsOverlongHead(CURLcode code, std::string_view errorText) {
+  return (code == CURLE_RECV_ERROR || code == CURLE_OUT_OF_MEMORY) &&
+         (errorText.find("too large") != std::string_view::npos ||
+          errorText.find("Too large") != std::string_view::npos ||
+          errorText.find("too long") != std::string_view::npos);
+}
+
+}  // namespace
+
+bool IsClosedEarly(CURLcode code) {
+  return code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE;
+}
+
+std::u16string CurlFailureMessage(CURLcode code, long osErrno, std::string_view errorText) {
+  if (IsClosedEarly(code))
+    return std::u16string(kClosedGracefully);
+  if (code == CURLE_OPERATION_TIMEDOUT)
+    return u"Connect timed out.";
+  if (IsTlsFailure(code))
+    return u"Error connecting with SSL.\r\n" + FromUtf8(errorText);
+  if (IsOverlongHead(code, errorText))
+    return std::u16string(kMaxLineLengthExceeded);
+  if (osErrno != 0)
+    return SocketErrorMessage(WinSockNumber(static_cast<int>(osErrno)));
+  return FromUtf8(errorText.empty() ? curl_easy_strerror(code) : errorText);
+}
+
+}  // namespace velkor

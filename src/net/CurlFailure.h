@@ -1,0 +1,21 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+#include <string_view>
+
+namespace velkor {
+
+inline constexpr std::u16string_view kClosedGracefully = u"Connection Closed Gracefully.";
+inline constexpr std::u16string_view kMaxLineLengthExceeded = u"Max line length exceeded.";
+
+// The failure message for a transfer that libcurl ended with code; osErrno
+// and errorText are libcurl's last system error and its error buffer.
+std::u16string CurlFailureMessage(CURLcode code, long osErrno, std::string_view errorText);
+
+// Whether code means that the server closed the connection before the
+// response was complete.
+bool IsClosedEarly(CURLcode code);
+
+}  // namespace velkor

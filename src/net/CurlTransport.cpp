@@ -1,0 +1,255 @@
+#include "CurlTransport.h"
+
+#include <sys/socket.h>
+
+#include <exception>
+
+#include "CurlFailure.h"
+#include "FetchFailure.h"
+
+namespace velkor {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The window's messages are served after this long without data, and this
+// often while a connection is being opened.
+constexpr std::chrono::milliseconds kIdleServeInterval{250};
+constexpr std::chrono::milliseconds kConnectServeInterval{125};
+// A body arrives in blocks of at most this many bytes.
+constexpr long kReceiveBlock = 32768;
+
+using SlistPointer = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+SlistPointer MakeList(const std::vector<std::string>& lines) {
+  SlistPointer list(nullptr, &curl_slist_free_all);
+  for (const std::string& line : lines) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (grown == nullptr)
+      throw std::bad_alloc();
+    list.release();
+    list.reset(grown);
+  }
+  return list;
+}
+
+CURLM* NewMulti() {
+  CURLM* multi = curl_multi_init();
+  if (multi == nullptr)
+    throw std::bad_alloc();
+  // One connection at a time: a request elsewhere closes the old one.
+  curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
+  return multi;
+}
+
+CURL* NewEasy() {
+  CURL* easy = curl_easy_init();
+  if (easy == nullptr)
+    throw std::bad_alloc();
+  return easy;
+}
+
+}  // namespace
+
+// What one request's callbacks share with the loop that drives it.
+struct CurlTransport::Transfer {
+  const std::function<void()>* Pump = nullptr;
+  bool KeepBody = true;
+  ResponseHeadReader Reader;
+  std::string Body;
+  bool Connecting = false;
+  int RequestsSent = 0;
+  bool RefusedResend = false;
+  bool InformationalHead = false;
+  std::optional<std::u16string> AbortMessage;
+  std::exception_ptr PumpFailure;
+  SteadyClock::time_point LastWake = SteadyClock::now();
+
+  // Serves the window's messages; a failure there ends the transfer.
+  bool Serve() {
+    LastWake = SteadyClock::now();
+    if (!*Pump)
+      return true;
+    try {
+      (*Pump)();
+      return true;
+    } catch (...) {
+      PumpFailure = std::current_exception();
+      return false;
+    }
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::string_view line(data, size * count);
+    const size_t lineEnd = line.ends_with("\r\n") ? 2 : line.ends_with('\n') ? 1 : 0;
+    transfer.LastWake = SteadyClock::now();
+    if (line.size() - lineEnd > kMaxLineLength) {
+      transfer.AbortMessage = kMaxLineLengthExceeded;
+      return 0;
+    }
+    transfer.Reader.TakeLine(line);
+    const ResponseHeadReader& reader = transfer.Reader;
+    if (reader.HasFinalHead() && reader.Head().StatusCode && *reader.Head().StatusCode < 200) {
+      // libcurl would wait for another head; the status is the answer here.
+      transfer.InformationalHead = true;
+      return 0;
+    }
+    if (reader.HasFinalHead())
+      transfer.KeepBody = JudgeStatus(reader.Head()) != StatusVerdict::Redirect;
+    return line.size();
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    if (transfer.KeepBody)
+      transfer.Body.append(data, size * count);
+    return transfer.Serve() ? size * count : 0;
+  }
+
+  static curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    // libcurl opens a second socket for a request whose reused connection
+    // died unanswered, to send it again; a failure is never retried.
+    if (transfer.RequestsSent > 0) {
+      transfer.RefusedResend = true;
+      return CURL_SOCKET_BAD;
+    }
+    transfer.Connecting = true;
+    return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  }
+
+  static int OnRequestReady(void* user, char*, char*, int, int) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    ++transfer.RequestsSent;
+    transfer.Connecting = false;
+    return CURL_PREREQFUNC_OK;
+  }
+};
+
+CurlTransport::CurlTransport(FetcherSettings settings)
+    : settings_(std::move(settings)),
+      multi_(NewMulti(), &curl_multi_cleanup),
+      easy_(NewEasy(), &curl_easy_cleanup),
+      resolve_(nullptr, &curl_slist_free_all) {}
+
+CurlTransport::~CurlTransport() = default;
+
+void CurlTransport::CloseConnection() {
+  multi_.reset(NewMulti());
+  connection_.reset();
+}
+
+void CurlTransport::PrepareConnection(const HttpRequest& request, const Connection& wanted) {
+  if (connection_ == wanted)
+    return;
+  CloseConnection();
+  const HostAddress address = FindHostAddress(request.Host, settings_.Resolver);
+  resolve_.reset();
+  if (!address.Resolved.empty()) {
+    resolve_ =
+        MakeList({address.UrlHost + ":" + std::to_string(wanted.Port) + ":" + address.Resolved});
+  }
+}
+
+HttpExchange CurlTransport::Exchange(const HttpRequest& request) {
+  const std::optional<std::string> urlHost = UrlHostOf(request.Host);
+  const Connection wanted{urlHost.value_or(""), request.Port, request.Tls};
+  PrepareConnection(request, wanted);
+
+  Transfer transfer;
+  transfer.Pump = &settings_.MessagePump;
+  const SlistPointer headers = MakeList(request.HeaderLines);
+  const std::string url = std::string(request.Tls ? "https://" : "http://") + wanted.UrlHost + ":" +
+                          std::to_string(wanted.Port) + "/";
+  char errorText[CURL_ERROR_SIZE] = {};
+  CURL* easy = easy_.get();
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, request.Target.c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy, CURLOPT_RESOLVE, resolve_.get());
+  // No proxy, whatever the environment says.
+  curl_easy_setopt(easy, CURLOPT_PROXY, "");
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBlock);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(settings_.ConnectTimeout.count()));
+  if (!settings_.CaFile.empty()) {
+    curl_easy_setopt(easy, CURLOPT_CAINFO, settings_.CaFile.c_str());
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+  }
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::OnOpenSocket);
+  curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnRequestReady);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
+
+  const CURLcode code = Run(transfer);
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &socket);
+  long osErrno = 0;
+  if (code != CURLE_OK)
+    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+  curl_multi_remove_handle(multi_.get(), easy);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+
+  if (transfer.PumpFailure) {
+    CloseConnection();
+    std::rethrow_exception(transfer.PumpFailure);
+  }
+  HttpExchange exchange;
+  if (code == CURLE_OK || IsClosedEarly(code))
+    transfer.Reader.EndOfHead();
+  if (transfer.Reader.HasFinalHead())
+    exchange.Head = transfer.Reader.Head();
+  exchange.Body = std::move(transfer.Body);
+  if (transfer.AbortMessage) {
+    exchange.Failure = transfer.AbortMessage;
+  } else if (transfer.RefusedResend || (code != CURLE_OK && !transfer.InformationalHead)) {
+    exchange.ClosedEarly = transfer.RefusedResend || IsClosedEarly(code);
+    exchange.Failure = transfer.RefusedResend ? std::u16string(kClosedGracefully)
+                                              : CurlFailureMessage(code, osErrno, errorText);
+  }
+  const bool reusable = code == CURLE_OK && socket != CURL_SOCKET_BAD && exchange.Head &&
+                        AllowsReuse(exchange.Head->Headers);
+  if (reusable)
+    connection_ = wanted;
+  else
+    CloseConnection();
+  return exchange;
+}
+
+CURLcode CurlTransport::Run(Transfer& transfer) {
+  CURLM* multi = multi_.get();
+  curl_multi_add_handle(multi, easy_.get());
+  int running = 1;
+  while (running > 0 && !transfer.PumpFailure) {
+    curl_multi_perform(multi, &running);
+    if (running == 0 || transfer.PumpFailure)
+      break;
+    const auto interval = transfer.Connecting ? kConnectServeInterval : kIdleServeInterval;
+    const auto deadline = transfer.LastWake + interval;
+    const auto now = SteadyClock::now();
+    if (now >= deadline) {
+      transfer.Serve();
+      continue;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+  }
+  int waiting = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &waiting)) {
+    if (message->msg == CURLMSG_DONE)
+      return message->data.result;
+  }
+  return CURLE_ABORTED_BY_CALLBACK;
+}
+
+}  // namespace velkor

@@ -1,0 +1,77 @@
+#include "PageFetcher.h"
+
+#include <stdexcept>
+
+#include "CurlFailure.h"
+#include "CurlTransport.h"
+#include "DecodeBody.h"
+#include "RequestHead.h"
+#include "ResolveUrl.h"
+
+namespace velkor {
+
+namespace {
+
+// A Get follows at most this many redirects less one.
+constexpr int kRedirectMaximum = 15;
+
+std::u16string DecodeResponse(const ResponseHead& head, std::string_view body) {
+  return DecodeBody(FindHeader(head.Headers, u"Content-Type").value_or(u""), head.Headers, body);
+}
+
+// Marks the fetcher busy for the length of one Get.
+class FetchingScope {
+ public:
+  explicit FetchingScope(bool& fetching) : fetching_(fetching) {
+    if (fetching_)
+      throw std::logic_error("PageFetcher::Get called while another Get is in progress");
+    fetching_ = true;
+  }
+  ~FetchingScope() { fetching_ = false; }
+  FetchingScope(const FetchingScope&) = delete;
+  FetchingScope& operator=(const FetchingScope&) = delete;
+
+ private:
+  bool& fetching_;
+};
+
+}  // namespace
+
+PageFetcher::PageFetcher(FetcherSettings settings)
+    : transport_(std::make_unique<CurlTransport>(std::move(settings))) {}
+
+PageFetcher::~PageFetcher() = default;
+
+std::u16string PageFetcher::Get(std::u16string_view url) {
+  const FetchingScope scope(fetching_);
+  return Fetch(std::u16string(url));
+}
+
+std::u16string PageFetcher::Fetch(std::u16string url) {
+  for (int redirects = 0;;) {
+    target_ = ResolveUrl(target_, url);
+    const HttpRequest request{
+        target_.Host, target_.Port, UsesTls(target_), RequestTargetBytes(target_),
+        RequestHeaderLines(target_, userAgent_, cookies_.CookieHeader(target_))};
+    HttpExchange exchange = transport_->Exchange(request);
+    if (!exchange.Head)
+      throw FetchFailure(exchange.Failure.value_or(std::u16string(kClosedGracefully)));
+    const ResponseHead& head = *exchange.Head;
+    cookies_.TakeCookies(head.Headers, target_);
+    const StatusVerdict verdict = JudgeStatus(head);
+    // A cut body still counts for a redirect, which drops it, and for an
+    // error status, which reports what came.
+    const bool cutOnly = exchange.ClosedEarly && verdict != StatusVerdict::Success;
+    if (exchange.Failure && !cutOnly)
+      throw FetchFailure(*exchange.Failure);
+    if (verdict == StatusVerdict::Success)
+      return DecodeResponse(head, exchange.Body);
+    if (verdict == StatusVerdict::Failure)
+      throw FetchFailure(head.StatusLine, head.StatusCode, DecodeResponse(head, exchange.Body));
+    if (++redirects >= kRedirectMaximum)
+      throw FetchFailure(u"Too many redirects.");
+    url = *FindHeader(head.Headers, u"Location");
+  }
+}
+
+}  // namespace velkor

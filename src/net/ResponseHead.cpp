@@ -1,0 +1,105 @@
+#include "ResponseHead.h"
+
+#include <algorithm>
+
+namespace velkor {
+
+namespace {
+
+std::u16string OneCharacterPerByte(std::string_view bytes) {
+  std::u16string text;
+  text.reserve(bytes.size());
+  for (char b : bytes)
+    text += static_cast<char16_t>(static_cast<unsigned char>(b));
+  return text;
+}
+
+std::u16string_view Trim(std::u16string_view text) {
+  while (!text.empty() && text.front() <= u' ')
+    text.remove_prefix(1);
+  while (!text.empty() && text.back() <= u' ')
+    text.remove_suffix(1);
+  return text;
+}
+
+char16_t AsciiLower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+}
+
+bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  return std::ranges::equal(a, b, {}, AsciiLower, AsciiLower);
+}
+
+std::optional<int> ReadStatusCode(std::u16string_view statusLine) {
+  const size_t start = statusLine.find_first_not_of(u' ', statusLine.find(u' '));
+  if (start == std::u16string_view::npos)
+    return std::nullopt;
+  const std::u16string_view word = statusLine.substr(start, statusLine.find(u' ', start) - start);
+  const bool number = !word.empty() && word.size() <= 9 &&
+                      std::ranges::all_of(word, [](char16_t c) { return c >= u'0' && c <= u'9'; });
+  if (!number)
+    return std::nullopt;
+  int code = 0;
+  for (char16_t c : word)
+    code = code * 10 + (c - u'0');
+  return code;
+}
+
+bool SaysClose(const HttpHeaders& headers, std::u16string_view name) {
+  for (const HttpHeader& header : headers) {
+    if (EqualsIgnoringCase(header.Name, name) && EqualsIgnoringCase(Trim(header.Value), u"close"))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+StatusVerdict JudgeStatus(const ResponseHead& head) {
+  if (!head.StatusCode)
+    return StatusVerdict::Failure;
+  const int code = *head.StatusCode;
+  if (code >= 300 && code <= 399 && code != 304 && FindHeader(head.Headers, u"Location"))
+    return StatusVerdict::Redirect;
+  if (code >= 200 && code <= 299)
+    return StatusVerdict::Success;
+  return StatusVerdict::Failure;
+}
+
+bool AllowsReuse(const HttpHeaders& headers) {
+  return !SaysClose(headers, u"Connection") && !SaysClose(headers, u"Proxy-Connection");
+}
+
+void ResponseHeadReader::TakeLine(std::string_view line) {
+  if (line.ends_with('\n'))
+    line.remove_suffix(1);
+  if (line.ends_with('\r'))
+    line.remove_suffix(1);
+  if (complete_ && head_.StatusCode == 100) {
+    head_ = {};
+    started_ = false;
+    complete_ = false;
+  }
+  if (!started_) {
+    head_.StatusLine = OneCharacterPerByte(line);
+    head_.StatusCode = ReadStatusCode(head_.StatusLine);
+    started_ = true;
+    return;
+  }
+  if (line.empty()) {
+    complete_ = true;
+    return;
+  }
+  const std::u16string text = OneCharacterPerByte(line);
+  if ((text.front() == u' ' || text.front() == u'\t') && !head_.Headers.empty()) {
+    head_.Headers.back().Value += u' ';
+    head_.Headers.back().Value += Trim(text);
+    return;
+  }
+  const size_t colon = std::min(text.find(u':'), text.size());
+  head_.Headers.push_back(
+      {std::u16string(Trim(std::u16string_view(text).substr(0, colon))),
+       std::u16string(Trim(std::u16string_view(text).substr(std::min(colon + 1, text.size()))))});
+}
+
+}  // namespace velkor

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace velkor {
+
+// WinSock error numbers that the fetcher's failure messages carry.
+inline constexpr int kWsaConnectionReset = 10054;
+inline constexpr int kWsaHostNotFound = 11001;
+
+// The WinSock number for a system errno value; the errno itself when there is none.
+int WinSockNumber(int systemErrno);
+
+// "Socket Error # ", the number, CR LF and the number's text (empty for a
+// number outside the table).
+std::u16string SocketErrorMessage(int winSockNumber);
+
+}  // namespace velkor

@@ -1,0 +1,181 @@
+#include "ScriptedServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <system_error>
+
+namespace velkor::test {
+
+namespace {
+
+// Thrown through a script when the server stops; ends that connection.
+struct ServerStopped {};
+
+[[noreturn]] void FailWithErrno(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+bool HasFraming(const std::vector<std::string>& headerLines) {
+  for (const std::string& line : headerLines) {
+    if (line.starts_with("Content-Length:") || line.starts_with("Transfer-Encoding:"))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ScriptedConnection::ScriptedConnection(ScriptedServer& server, int socket, int number)
+    : server_(server), socket_(socket), number_(number) {}
+
+ScriptedConnection::~ScriptedConnection() {
+  if (socket_ >= 0)
+    close(socket_);
+}
+
+std::optional<std::string> ScriptedConnection::ReadRequest() {
+  for (;;) {
+    const size_t end = pending_.find("\r\n\r\n");
+    if (end != std::string::npos) {
+      std::string request = pending_.substr(0, end + 4);
+      pending_.erase(0, end + 4);
+      server_.Record(request);
+      return request;
+    }
+    if (socket_ < 0)
+      return std::nullopt;
+    server_.Await(socket_, POLLIN, std::nullopt);
+    char buffer[16384];
+    const ssize_t received = recv(socket_, buffer, sizeof buffer, 0);
+    if (received <= 0)
+      return std::nullopt;
+    pending_.append(buffer, static_cast<size_t>(received));
+  }
+}
+
+void ScriptedConnection::Send(std::string_view bytes) {
+  while (!bytes.empty() && socket_ >= 0) {
+    server_.Await(socket_, POLLOUT, std::nullopt);
+    const ssize_t sent = send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0)
+      return;
+    bytes.remove_prefix(static_cast<size_t>(sent));
+  }
+}
+
+void ScriptedConnection::Trickle(std::string_view bytes, size_t piece,
+                                 std::chrono::milliseconds pause) {
+  while (!bytes.empty()) {
+    Stall(pause);
+    const size_t size = std::min(piece, bytes.size());
+    Send(bytes.substr(0, size));
+    bytes.remove_prefix(size);
+  }
+}
+
+void ScriptedConnection::Stall(std::chrono::milliseconds duration) {
+  if (server_.Await(server_.stopPipe_[0], POLLIN, duration))
+    throw ServerStopped{};
+}
+
+void ScriptedConnection::Close() {
+  if (socket_ >= 0)
+    close(socket_);
+  socket_ = -1;
+}
+
+void ScriptedConnection::Reset() {
+  if (socket_ < 0)
+    return;
+  const linger abortive{1, 0};
+  setsockopt(socket_, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+  Close();
+}
+
+ScriptedServer::ScriptedServer(Script script) : script_(std::move(script)) {
+  if (pipe(stopPipe_) != 0)
+    FailWithErrno("pipe");
+  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener_ < 0)
+    FailWithErrno("socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      listen(listener_, 16) != 0 ||
+      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    FailWithErrno("listen");
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { Serve(); });
+}
+
+ScriptedServer::~ScriptedServer() {
+  const char stop = 's';
+  (void)!write(stopPipe_[1], &stop, 1);
+  thread_.join();
+  close(listener_);
+  close(stopPipe_[0]);
+  close(stopPipe_[1]);
+}
+
+std::string ScriptedServer::Url(std::string_view path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+}
+
+std::vector<std::string> ScriptedServer::Requests() const {
+  const std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void ScriptedServer::Record(std::string request) {
+  const std::lock_guard lock(mutex_);
+  requests_.push_back(std::move(request));
+}
+
+bool ScriptedServer::Await(int socket, short events,
+                           std::optional<std::chrono::milliseconds> limit) const {
+  pollfd waits[2] = {{socket, events, 0}, {stopPipe_[0], POLLIN, 0}};
+  const int timeout = limit ? static_cast<int>(limit->count()) : -1;
+  int ready = 0;
+  do {
+    ready = poll(waits, 2, timeout);
+  } while (ready < 0 && errno == EINTR);
+  if (waits[1].revents != 0 && socket != stopPipe_[0])
+    throw ServerStopped{};
+  return ready > 0;
+}
+
+void ScriptedServer::Serve() {
+  try {
+    for (;;) {
+      Await(listener_, POLLIN, std::nullopt);
+      const int accepted = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (accepted < 0)
+        continue;
+      ScriptedConnection connection(*this, accepted, ++connections_);
+      script_(connection);
+    }
+  } catch (const ServerStopped&) {
+  }
+}
+
+std::string HttpResponse(std::string_view statusLine, std::vector<std::string> headerLines,
+                         std::string_view body) {
+  if (!HasFraming(headerLines))
+    headerLines.push_back("Content-Length: " + std::to_string(body.size()));
+  std::string response(statusLine);
+  response += "\r\n";
+  for (const std::string& line : headerLines)
+    response += line + "\r\n";
+  response += "\r\n";
+  response += body;
+  return response;
+}
+
+}  // namespace velkor::test
