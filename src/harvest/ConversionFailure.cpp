@@ -2,7 +2,18 @@
 
 namespace velkor {
 
+namespace {
+
+std::u16string NotAnIntegerMessage(std::u16string_view text) {
+  std::u16string message = u"'";
+  message += text;
+  message += u"' is not a valid integer value";
+  return message;
+}
+
+}  // namespace
+
 ConversionFailure::ConversionFailure(std::u16string_view text)
-    : Failure(u"'" + std::u16string(text) + u"' is not a valid integer value") {}
+    : Failure(NotAnIntegerMessage(text)) {}
 
 }  // namespace velkor
