@@ -93,7 +93,8 @@ struct DateParts {
   std::optional<int> Month;
   std::optional<int> Year;
 
-  // Each token fills the first part not yet found that it matches.
+  // Each token fills the first part not yet found that it matches:
+  // day-of-month = 1*2DIGIT ( non-digit *OCTET ), year = 2*4DIGIT ( non-digit *OCTET ).
   void Take(std::u16string_view token) {
     if (!Time && (Time = ReadTime(token)))
       return;

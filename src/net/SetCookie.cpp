@@ -10,8 +10,8 @@ namespace velkor {
 
 namespace {
 
-// Longer "Max-Age" values saturate here: about 31 700 years, beyond any clock's
-// range, so the arithmetic on them cannot overflow.
+// Longer "Max-Age" values saturate here (about 31 700 years, far past the clock's
+// last moment in 2262), so reading and adding them cannot overflow.
 constexpr std::int64_t kMaxAgeCeiling = 1'000'000'000'000;
 
 bool IsTrimmed(char16_t c) {
