@@ -1,0 +1,84 @@
+#include "MarkerSearch.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace velkor {
+
+namespace {
+
+// Eight code units compared at once; the compiler maps this to SSE2 or NEON.
+typedef std::uint16_t Units __attribute__((vector_size(16)));
+constexpr std::size_t kUnitsPerStep = sizeof(Units) / sizeof(char16_t);
+
+Units Load(const char16_t* at) {
+  Units units;
+  std::memcpy(&units, at, sizeof units);
+  return units;
+}
+
+Units Repeat(char16_t unit) {
+  return Units{} + static_cast<std::uint16_t>(unit);
+}
+
+template <class Mask>
+bool Any(Mask mask) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &mask, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+bool MarkerAt(const char16_t* at, std::u16string_view marker) {
+  return std::memcmp(at, marker.data(), marker.size() * sizeof(char16_t)) == 0;
+}
+
+}  // namespace
+
+std::u16string_view TrimBlanks(std::u16string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) {
+    ++begin;
+  }
+  while (end > begin && IsBlank(text[end - 1])) {
+    --end;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::size_t FindMarker(std::u16string_view text, std::u16string_view marker, std::size_t from) {
+  if (from > text.size()) {
+    return std::u16string_view::npos;
+  }
+  if (marker.empty()) {
+    return from;
+  }
+  if (marker.size() > text.size() - from) {
+    return std::u16string_view::npos;
+  }
+  const char16_t* units = text.data();
+  const std::size_t lastStart = text.size() - marker.size();
+  const std::size_t lastOffset = marker.size() - 1;
+  const Units first = Repeat(marker.front());
+  const Units last = Repeat(marker.back());
+  std::size_t at = from;
+  for (; at + kUnitsPerStep - 1 <= lastStart; at += kUnitsPerStep) {
+    const auto candidates = (Load(units + at) == first) & (Load(units + at + lastOffset) == last);
+    if (!Any(candidates)) {
+      continue;
+    }
+    for (std::size_t lane = 0; lane < kUnitsPerStep; ++lane) {
+      if (candidates[lane] != 0 && MarkerAt(units + at + lane, marker)) {
+        return at + lane;
+      }
+    }
+  }
+  for (; at <= lastStart; ++at) {
+    if (units[at] == marker.front() && MarkerAt(units + at, marker)) {
+      return at;
+    }
+  }
+  return std::u16string_view::npos;
+}
+
+}  // namespace velkor
