@@ -1,0 +1,104 @@
+#include "SaveTextFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "FileFailure.h"
+#include "Utf.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xFF\xFE";
+constexpr std::string_view kLineEnd{"\r\0\n\0", 4};
+
+bool EndsLine(char16_t unit) {
+  return unit == u'\r' || unit == u'\n' || unit == u'\0';
+}
+
+void AppendLittleEndian(std::string& bytes, std::u16string_view units) {
+  if constexpr (std::endian::native == std::endian::little) {
+    bytes.append(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(char16_t));
+  } else {
+    for (const char16_t unit : units) {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+  }
+}
+
+std::string EncodeLines(std::u16string_view text) {
+  std::string bytes(kByteOrderMark);
+  bytes.reserve(kByteOrderMark.size() + text.size() * sizeof(char16_t) + kLineEnd.size());
+  std::size_t at = 0;
+  while (at < text.size() && text[at] != u'\0') {
+    const std::size_t lineAt = at;
+    while (at < text.size() && !EndsLine(text[at])) {
+      ++at;
+    }
+    AppendLittleEndian(bytes, text.substr(lineAt, at - lineAt));
+    bytes += kLineEnd;
+    if (at < text.size() && text[at] == u'\r') {
+      ++at;
+    }
+    if (at < text.size() && text[at] == u'\n') {
+      ++at;
+    }
+  }
+  return bytes;
+}
+
+// Returns 0 or the errno of the first failed write.
+int WriteAll(int file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(file, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+FileFailure MakeFailure(std::u16string_view what, const std::string& path, int error) {
+  std::error_code ignored;
+  const std::filesystem::path fullPath = std::filesystem::absolute(path, ignored);
+  std::u16string message(what);
+  message += u" \"";
+  message += FromUtf8(fullPath.empty() ? path : fullPath.string());
+  message += u"\". ";
+  message += FromUtf8(std::system_category().message(error));
+  return FileFailure(std::move(message));
+}
+
+}  // namespace
+
+void SaveTextFile(std::u16string_view text, std::u16string_view path) {
+  const std::string bytes = EncodeLines(text);
+  const std::string fileName = ToUtf8(path);
+  // Opening either creates the file or cuts it to nothing; when it fails the
+  // file is untouched.
+  const int file = open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (file < 0) {
+    throw MakeFailure(u"Cannot create file", fileName, errno);
+  }
+  int error = WriteAll(file, bytes);
+  if (close(file) != 0 && error == 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    throw MakeFailure(u"Cannot write file", fileName, error);
+  }
+}
+
+}  // namespace velkor

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "FileFailure.h"
+#include "SaveTextFile.h"
+#include "TempDir.h"
+#include "Utf.h"
+
+namespace velkor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::u16string PathText(const fs::path& path) {
+  return FromUtf8(path.string());
+}
+
+std::ptrdiff_t OpenFileCount() {
+  return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+}
+
+// The message of the failure SaveTextFile raises, or "" when it raises none.
+std::u16string FailureOf(std::u16string_view text, const fs::path& path) {
+  try {
+    SaveTextFile(text, PathText(path));
+  } catch (const FileFailure& failure) {
+    return failure.Message();
+  }
+  return u"";
+}
+
+TEST(SaveTextFile, WritesLittleEndianUnitsAfterAByteOrderMark) {
+  struct Case {
+    std::u16string text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {u"", "\xFF\xFE"},
+      {u"a", std::string("\xFF\xFE"
+                         "a\0\r\0\n\0",
+                         8)},
+      {u"\r\n", std::string("\xFF\xFE\r\0\n\0", 6)},
+      {u"店\U0001F600", std::string("\xFF\xFE\x97\x5E\x3D\xD8\x00\xDE\r\0\n\0", 12)},
+      {std::u16string(1, u'\xDC00'), std::string("\xFF\xFE\x00\xDC\r\0\n\0", 8)},
+  };
+  test::TempDir folder;
+  for (const Case& c : cases) {
+    SaveTextFile(c.text, PathText(folder / "page.html"));
+    EXPECT_EQ(ReadBytes(folder / "page.html"), c.bytes) << "case " << &c - cases;
+  }
+}
+
+TEST(SaveTextFile, EndsEveryLineWithCrLfAndStopsAtTheFirstNul) {
+  struct Case {
+    std::u16string text;
+    std::u16string written;  // what follows the byte-order mark
+  };
+  const Case cases[] = {
+      {u"a\r\nb", u"a\r\nb\r\n"},
+      {u"a\r\nb\r\n", u"a\r\nb\r\n"},
+      {u"a\nb", u"a\r\nb\r\n"},
+      {u"a\rb", u"a\r\nb\r\n"},
+      {u"a\n\rb", u"a\r\n\r\nb\r\n"},
+      {u"\r\r\n\n", u"\r\n\r\n\r\n"},
+      {u"\n", u"\r\n"},
+      {std::u16string(u"a\r\nb\0c\nd", 8), u"a\r\nb\r\n"},
+      {std::u16string(u"a\n\0b", 4), u"a\r\n"},
+      {std::u16string(u"\0a", 2), u""},
+  };
+  test::TempDir folder;
+  for (const Case& c : cases) {
+    SaveTextFile(c.text, PathText(folder / "page.html"));
+    std::string expected("\xFF\xFE");
+    for (const char16_t unit : c.written) {
+      expected += static_cast<char>(unit & 0xFF);
+      expected += static_cast<char>(unit >> 8);
+    }
+    EXPECT_EQ(ReadBytes(folder / "page.html"), expected) << "case " << &c - cases;
+  }
+}
+
+TEST(SaveTextFile, ReplacesALongerFileAndNamesFilesInUtf8) {
+  test::TempDir folder;
+  const fs::path dump = folder / "店铺.html";
+  SaveTextFile(std::u16string(10000, u'x'), PathText(dump));
+  SaveTextFile(u"b", PathText(dump));
+  EXPECT_EQ(ReadBytes(dump), std::string("\xFF\xFE"
+                                         "b\0\r\0\n\0",
+                                         8));
+  SaveTextFile(u"", PathText(dump));
+  EXPECT_EQ(ReadBytes(dump), "\xFF\xFE");
+}
+
+TEST(SaveTextFile, ResolvesRelativeNamesAgainstTheCurrentFolder) {
+  test::TempDir folder;
+  const fs::path before = fs::current_path();
+  fs::current_path(folder.Path());
+  SaveTextFile(u"a", u"店铺.html");
+  const std::u16string failure = FailureOf(u"a", "missing/店铺.html");
+  fs::current_path(before);
+  EXPECT_EQ(ReadBytes(folder / "店铺.html"), std::string("\xFF\xFE"
+                                                         "a\0\r\0\n\0",
+                                                         8));
+  EXPECT_EQ(failure, u"Cannot create file \"" + PathText(folder / "missing/店铺.html") +
+                         u"\". No such file or directory");
+}
+
+TEST(SaveTextFile, AFileThatCannotBeCreatedNamesItsPathAndReason) {
+  test::TempDir folder;
+  WriteBytes(folder / "plain", "kept");
+  fs::create_directory(folder / "folder.html");
+  struct Case {
+    fs::path path;
+    const char16_t* reason;
+  };
+  const auto openFiles = OpenFileCount();
+  const Case cases[] = {
+      {folder / "missing" / "page.html", u"No such file or directory"},
+      {folder / "plain" / "page.html", u"Not a directory"},
+      {folder / "folder.html", u"Is a directory"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FailureOf(u"a", c.path),
+              u"Cannot create file \"" + PathText(c.path) + u"\". " + c.reason);
+  }
+  EXPECT_EQ(OpenFileCount(), openFiles);
+  EXPECT_EQ(ReadBytes(folder / "plain"), "kept");
+  EXPECT_TRUE(fs::is_directory(folder / "folder.html"));
+  EXPECT_TRUE(fs::is_empty(folder / "folder.html"));
+}
+
+TEST(SaveTextFile, AFailedWriteAfterCreationIsRaisedWithTheFileClosed) {
+  const auto openFiles = OpenFileCount();
+  EXPECT_EQ(FailureOf(u"a", "/dev/full"),
+            u"Cannot write file \"/dev/full\". No space left on device");
+  EXPECT_EQ(OpenFileCount(), openFiles);
+}
+
+}  // namespace
+}  // namespace velkor
