@@ -1,0 +1,168 @@
+#include "CharsetDecoder.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace velkor {
+
+namespace {
+constexpr std::string_view kCodePage936 = "windows-936-2000";
+
+// GB2312-labelled pages routinely carry GBK-only characters, so both read as code page 936.
+std::string_view OverriddenConverter(std::string_view registryName) {
+  if (registryName == "GBK" || registryName == "GB2312")
+    return kCodePage936;
+  if (registryName == "GB18030")
+    return "gb18030";
+  return {};
+}
+
+// ICU's aliases that the registry's standards (IANA, then MIME) vouch for come first; its
+// other aliases only when neither knows any name of the character set.
+std::string ResolveConverter(const Charset& charset) {
+  if (const std::string_view name = OverriddenConverter(charset.Names.front()); !name.empty())
+    return std::string(name);
+  for (const char* standard : {"IANA", "MIME"}) {
+    for (const std::string_view name : charset.Names) {
+      UErrorCode error = U_ZERO_ERROR;
+      const char* found = ucnv_getCanonicalName(std::string(name).c_str(), standard, &error);
+      if (U_SUCCESS(error) && found != nullptr && *found != '\0')
+        return found;
+    }
+  }
+  for (const std::string_view name : charset.Names) {
+    UErrorCode error = U_ZERO_ERROR;
+    const char* found = ucnv_getAlias(std::string(name).c_str(), 0, &error);
+    if (U_SUCCESS(error) && found != nullptr)
+      return found;
+  }
+  return {};
+}
+
+const std::vector<std::string>& ResolvedConverters() {
+  static const std::vector<std::string> converters = [] {
+    std::vector<std::string> names;
+    for (std::size_t index = 0; index < CharsetCount(); ++index)
+      names.push_back(ResolveConverter(CharsetAt(index)));
+    return names;
+  }();
+  return converters;
+}
+
+bool StartsWith(std::string_view bytes, std::string_view prefix) {
+  return bytes.substr(0, prefix.size()) == prefix;
+}
+
+// ICU's "UTF-16" and "UTF-32" swallow the byte-order mark; the converters of an explicit
+// order keep it. Without a mark the order is big-endian.
+std::string_view WithExplicitByteOrder(std::string_view converter, std::string_view bytes) {
+  using namespace std::string_view_literals;
+  if (converter == "UTF-16")
+    return StartsWith(bytes, "\xFF\xFE") ? "UTF-16LE" : "UTF-16BE";
+  if (converter == "UTF-32")
+    return StartsWith(bytes, "\xFF\xFE\0\0"sv) ? "UTF-32LE" : "UTF-32BE";
+  return converter;
+}
+
+// Several ICU converters substitute U+001A; a malformed sequence must read as U+FFFD.
+void SubstituteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*,
+                                    int32_t, UConverterCallbackReason reason, UErrorCode* error) {
+  if (reason > UCNV_IRREGULAR)
+    return;
+  static constexpr UChar kReplacement = 0xFFFD;
+  *error = U_ZERO_ERROR;
+  ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, error);
+}
+
+struct ConverterCloser {
+  void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+ConverterPtr OpenConverter(const std::string& name) {
+  UErrorCode error = U_ZERO_ERROR;
+  ConverterPtr converter(ucnv_open(name.c_str(), &error));
+  if (U_FAILURE(error))
+    return nullptr;
+  ucnv_setToUCallBack(converter.get(), SubstituteReplacementCharacter, nullptr, nullptr, nullptr,
+                      &error);
+  return U_SUCCESS(error) ? std::move(converter) : nullptr;
+}
+
+std::u16string Convert(UConverter* converter, std::string_view bytes) {
+  ucnv_resetToUnicode(converter);
+  // One byte gives at most one code unit in the common character sets; grow for the others.
+  std::u16string text(bytes.size() + 2, u'\0');
+  const char* source = bytes.data();
+  const char* const sourceEnd = bytes.data() + bytes.size();
+  std::size_t written = 0;
+  for (;;) {
+    UChar* target = text.data() + written;
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_toUnicode(converter, &target, text.data() + text.size(), &source, sourceEnd, nullptr, true,
+                   &error);
+    written = static_cast<std::size_t>(target - text.data());
+    if (error != U_BUFFER_OVERFLOW_ERROR)
+      break;
+    text.resize(text.size() * 2);
+  }
+  text.resize(written);
+  return text;
+}
+
+// Converters are opened once per character set and kept; a converter holds state while it
+// works, so one conversion at a time uses it.
+class ConverterCache {
+ public:
+  static ConverterCache& Instance() {
+    static ConverterCache cache;
+    return cache;
+  }
+
+  // Empty optional when ICU cannot open the converter.
+  std::optional<std::u16string> Decode(const std::string& converterName, std::string_view bytes) {
+    const std::lock_guard lock(mutex_);
+    auto [entry, added] = converters_.try_emplace(converterName);
+    if (added)
+      entry->second = OpenConverter(converterName);
+    if (!entry->second)
+      return std::nullopt;
+    return Convert(entry->second.get(), bytes);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, ConverterPtr, std::less<>> converters_;
+};
+}  // namespace
+
+std::string_view IcuConverterName(const Charset& charset) {
+  return ResolvedConverters()[charset.Index];
+}
+
+std::u16string DecodeCharset(const Charset& charset, std::string_view bytes) {
+  const std::string_view converter = IcuConverterName(charset);
+  if (converter.empty())
+    return DecodeBytewise(bytes);
+  std::optional<std::u16string> text = ConverterCache::Instance().Decode(
+      std::string(WithExplicitByteOrder(converter, bytes)), bytes);
+  return text ? std::move(*text) : DecodeBytewise(bytes);
+}
+
+std::u16string DecodeBytewise(std::string_view bytes) {
+  std::u16string text(bytes.size(), u'\0');
+  std::ranges::transform(bytes, text.begin(), [](char byte) {
+    return static_cast<char16_t>(static_cast<unsigned char>(byte));
+  });
+  return text;
+}
+
+}  // namespace velkor

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "CharsetTable.h"
+
+namespace velkor {
+
+// The ICU converter that decodes this character set; empty when ICU has none.
+std::string_view IcuConverterName(const Charset& charset);
+
+// The bytes as text in that character set. Malformed bytes become U+FFFD and a byte-order
+// mark stays in the text. A character set that ICU cannot decode gives one character per byte.
+std::u16string DecodeCharset(const Charset& charset, std::string_view bytes);
+
+// Every byte as the character with the same number (U+0000 to U+00FF).
+std::u16string DecodeBytewise(std::string_view bytes);
+
+}  // namespace velkor

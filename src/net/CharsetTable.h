@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace velkor {
+
+// One character set of the IANA registry.
+struct Charset {
+  std::size_t Index;                        // its place in the registry
+  std::span<const std::string_view> Names;  // the registry's name first, then its aliases
+};
+
+// The character set that bears this name or alias, compared without regard to ASCII case.
+std::optional<Charset> FindCharset(std::string_view name);
+
+// Every character set of the registry, in the registry's order.
+std::size_t CharsetCount();
+Charset CharsetAt(std::size_t index);
+
+// How many distinct names and aliases the table recognises.
+std::size_t CharsetNameCount();
+
+}  // namespace velkor
