@@ -1,0 +1,177 @@
+#include "HarvestRun.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Failure.h"
+#include "KeywordList.h"
+#include "SalesValue.h"
+#include "SaveTextFile.h"
+#include "SearchFilters.h"
+#include "SearchSettings.h"
+#include "SearchUrl.h"
+#include "ShopMarkup.h"
+#include "Utf.h"
+
+namespace velkor {
+namespace {
+
+constexpr char16_t kUserAgent[] =
+    u"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
+constexpr int kEntriesPerPage = 20;
+constexpr std::chrono::milliseconds kPauseAfterEntry{200};
+constexpr char16_t kShopScheme[] = u"http://";
+constexpr char16_t kPageDump[] = u"店铺.html";
+
+std::u16string Decimal(int value) {
+  return FromUtf8(std::to_string(value));
+}
+
+std::u16string MessageOf(const std::exception& failure) {
+  if (const auto* known = dynamic_cast<const Failure*>(&failure)) {
+    return known->Message();
+  }
+  return FromUtf8(failure.what());
+}
+
+// The page count follows the integer rules of the sales column; a text those
+// rules reject, or a count below 1, gives nothing.
+std::optional<int> ReadPageCount(const std::u16string& text) {
+  try {
+    const int count = SalesValue(text);
+    if (count >= 1) {
+      return count;
+    }
+  } catch (const Failure&) {
+  }
+  return std::nullopt;
+}
+
+// Marks a run as in progress for as long as Start is on the stack, however it ends.
+class InProgressMark {
+ public:
+  explicit InProgressMark(bool& flag) : flag_(flag) { flag_ = true; }
+  ~InProgressMark() { flag_ = false; }
+  InProgressMark(const InProgressMark&) = delete;
+  InProgressMark& operator=(const InProgressMark&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+HarvestRun::HarvestRun(HarvestWindow& window, PageSource& pages, MarketSettings market)
+    : window_(window), pages_(pages), market_(std::move(market)) {}
+
+void HarvestRun::Start() {
+  // processEvents() during a fetch delivers Start clicks to this handler too;
+  // a second run would start a second fetch on the one fetcher.
+  if (inProgress_) {
+    return;
+  }
+  const InProgressMark mark(inProgress_);
+  // Checked before anything changes, so that a typing slip never wipes the rows.
+  const std::optional<int> pageCount = ReadPageCount(window_.PageCountText());
+  if (!pageCount) {
+    window_.ShowInformation(u"请输入有效的页数");
+    return;
+  }
+  window_.Results().Clear();
+  nextRowIndex_ = 1;
+  searchRunning_ = true;
+  RunSearches(*pageCount);
+}
+
+void HarvestRun::RunSearches(int pageCount) {
+  const SearchSettings settings{window_.KeywordListText(),
+                                window_.ShopTypeText(),
+                                window_.RegionText(),
+                                window_.RatingThresholdText(),
+                                pageCount,
+                                window_.CurrentContactPriority()};
+  const std::vector<std::u16string> keywords = SplitKeywordList(settings.KeywordListText);
+  const std::u16string goodRate = GoodRateValue(settings.RatingThreshold);
+  const std::u16string shopType = ShopTypeFragment(settings.ShopType);
+  if (const auto refusal =
+          CheckFilters(settings.ShopType, settings.Region, settings.RatingThreshold)) {
+    window_.ShowInformation(*refusal);
+    return;
+  }
+  const std::u16string loc = LocValue(settings.Region);
+  for (const std::u16string& keyword : keywords) {
+    for (int pageIndex = 0; pageIndex < settings.PageCount; ++pageIndex) {
+      GetPageInfo(BuildSearchUrl(keyword, shopType, loc, goodRate, pageIndex, market_), keyword,
+                  pageIndex);
+    }
+  }
+  window_.WriteStatusLine(u"任务完成");
+  window_.ShowInformation(u"任务完成。");
+}
+
+void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& sType,
+                             int iPageIndex) {
+  pages_.SetUserAgent(kUserAgent);
+  const std::u16string page = pages_.Get(sUrl);
+  int entryNumber = 0;
+  for (const std::u16string_view entry : CutShopEntries(page)) {
+    ++entryNumber;
+    if (entryNumber > kEntriesPerPage || !searchRunning_) {
+      return;
+    }
+    try {
+      HandleEntry(entry, sType, iPageIndex, entryNumber);
+    } catch (const std::exception&) {
+      // A broken entry costs only itself: the run goes on with the next one.
+    }
+  }
+}
+
+void HarvestRun::HandleEntry(std::u16string_view entry, const std::u16string& sType, int iPageIndex,
+                             int entryNumber) {
+  ShopRecord record = ParseShopEntry(entry, sType, market_.MarketDomain);
+  window_.WriteStatusLine(u"正在搜索第" + Decimal(iPageIndex + 1) + u"页 第" +
+                          Decimal(entryNumber) + u"个店铺 -" + record.ShopTitle +
+                          u"    当前关键词:" + sType + u" 搜索设置:" + window_.ShopTypeText() +
+                          u" " + window_.RegionText() + u" " + window_.RatingThresholdText());
+  if (!record.ShopUrl.empty()) {
+    record.Contact = ReadShopContact(record.ShopUrl);
+    const bool wangwangFirst = window_.CurrentContactPriority() == ContactPriority::WangwangFirst;
+    if (!(wangwangFirst ? record.WangwangId : record.Contact).empty()) {
+      AppendRow(std::move(record));
+    }
+  }
+  window_.Pause(kPauseAfterEntry);
+}
+
+std::u16string HarvestRun::ReadShopContact(const std::u16string& shopUrl) {
+  std::u16string page;
+  try {
+    page = pages_.Get(kShopScheme + shopUrl);
+  } catch (const std::exception&) {
+    return {};
+  }
+  try {
+    SaveTextFile(page, kPageDump);
+  } catch (const std::exception&) {
+    // The dump is only there for the user to look at; losing it must not lose
+    // the contact that the page holds.
+  }
+  return ParseContact(page);
+}
+
+void HarvestRun::AppendRow(ShopRecord record) {
+  record.RowNumber = Decimal(nextRowIndex_);
+  window_.Results().Append(record);
+  try {
+    window_.MakeLastRowVisible();
+  } catch (const std::exception& failure) {
+    window_.ShowInformation(u"异常:" + MessageOf(failure));
+  }
+  ++nextRowIndex_;
+}
+
+}  // namespace velkor

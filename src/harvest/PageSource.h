@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace velkor {
+
+// Where the harvest gets its pages: the window's one PageFetcher in the program,
+// an in-memory source in tests.
+class PageSource {
+ public:
+  virtual ~PageSource() = default;
+
+  // The decoded text of the page at url; throws a Failure when it cannot be had.
+  virtual std::u16string Get(const std::u16string& url) = 0;
+  // The user agent of every later request.
+  virtual void SetUserAgent(const std::u16string& userAgent) = 0;
+};
+
+}  // namespace velkor

@@ -1,0 +1,481 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Failure.h"
+#include "FakeHarvestWindow.h"
+#include "HarvestRun.h"
+#include "ListedShopMarkup.h"
+#include "MemoryPageSource.h"
+#include "TempDir.h"
+#include "Utf.h"
+
+namespace velkor::test {
+namespace {
+
+using ::testing::Each;
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+
+const MarketSettings kMarket{u"http://market.test", u"market.test"};
+constexpr char16_t kUserAgent[] =
+    u"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
+constexpr std::chrono::milliseconds kPause{200};
+
+std::u16string Decimal(int value) {
+  return FromUtf8(std::to_string(value));
+}
+
+// The results-page URL of an ASCII keyword under the start-up filters.
+std::u16string ResultsUrl(const std::u16string& keyword, int pageIndex) {
+  return u"http://market.test/search?initiative_id=staobaoz_20150624&q=" + keyword +
+         u"&app=shopsearch&fs=1&&loc=&goodrate=&s=" + Decimal(20 * pageIndex);
+}
+
+// A row left from an earlier run.
+ShopRecord OldRow() {
+  return {u"9", u"old:店", u"ww", u"北京", u"1", u"tel", u"女装", u"old.shop.test"};
+}
+
+std::u16string ShopPageUrl(const ListedShop& shop) {
+  return u"http://" + shop.shopUrl;
+}
+
+// Shops "<prefix>1" to "<prefix><count>", each with an address and a Wangwang ID.
+std::vector<ListedShop> Shops(const std::u16string& prefix, int count) {
+  std::vector<ListedShop> shops;
+  for (int n = 1; n <= count; ++n) {
+    const std::u16string name = prefix + Decimal(n);
+    shops.push_back(
+        {.title = u"店" + name, .shopUrl = name + u".shop.test", .wangwangId = u"ww" + name});
+  }
+  return shops;
+}
+
+std::u16string ContactOf(const ListedShop& shop) {
+  return u"tel-" + shop.wangwangId;
+}
+
+// Makes a folder the current directory for as long as the object lives, so the
+// page dump of a test lands there.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::filesystem::path& path)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~CurrentDirectory() { std::filesystem::current_path(previous_); }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+// A run with its fake window and in-memory pages, in a folder of its own.
+struct Harness {
+  TempDir folder;
+  CurrentDirectory here{folder.Path()};
+  FakeHarvestWindow window;
+  MemoryPageSource pages;
+  HarvestRun run{window, pages, kMarket};
+
+  // Serves one results page and every listed shop's page with its contact.
+  void ServeResults(const std::u16string& keyword, int pageIndex,
+                    const std::vector<ListedShop>& shops) {
+    pages.Serve(ResultsUrl(keyword, pageIndex), ResultsPageMarkup(shops, kMarket.MarketDomain));
+    for (const ListedShop& shop : shops) {
+      pages.Serve(ShopPageUrl(shop), ShopPageMarkup(ContactOf(shop)));
+    }
+  }
+
+  void Start(const std::u16string& keywords, const std::u16string& pageCount) {
+    window.keywordList = keywords;
+    window.pageCount = pageCount;
+    run.Start();
+  }
+
+  std::vector<std::u16string> Column(std::u16string ShopRecord::*field) const {
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < window.results.Count(); ++i) {
+      texts.push_back(window.results.GetRow(i).*field);
+    }
+    return texts;
+  }
+
+  std::vector<std::u16string> EntryStatusLines() const {
+    std::vector<std::u16string> lines;
+    for (const std::u16string& line : window.statusLines) {
+      if (line != u"任务完成") {
+        lines.push_back(line);
+      }
+    }
+    return lines;
+  }
+};
+
+std::u16string EntryLine(int page, int entry, const std::u16string& shopTitle,
+                         const std::u16string& keyword,
+                         const std::u16string& filters = u"不限 所有地区 不限") {
+  return u"正在搜索第" + Decimal(page) + u"页 第" + Decimal(entry) + u"个店铺 -" + shopTitle +
+         u"    当前关键词:" + keyword + u" 搜索设置:" + filters;
+}
+
+TEST(HarvestRunTest, HandlesTheFirstTwentyEntriesOfAPage) {
+  Harness h;
+  h.ServeResults(u"a", 0, Shops(u"a", 25));
+  h.Start(u"a", u"1");
+
+  EXPECT_EQ(h.window.results.Count(), 20);
+  const std::vector<std::u16string> lines = h.EntryStatusLines();
+  ASSERT_EQ(lines.size(), 20u);
+  EXPECT_EQ(lines.front(), EntryLine(1, 1, u"a:店a1", u"a"));
+  EXPECT_EQ(lines.back(), EntryLine(1, 20, u"a:店a20", u"a"));
+  EXPECT_EQ(h.window.pauses.size(), 20u);
+  EXPECT_THAT(h.window.pauses, Each(kPause));
+  EXPECT_EQ(h.pages.Requests().size(), 21u);
+  EXPECT_EQ(h.window.statusLines.back(), u"任务完成");
+  EXPECT_THAT(h.window.boxes, ElementsAre(u"任务完成。"));
+}
+
+TEST(HarvestRunTest, TrailingSegmentGetsAStatusLineAndAPauseButNoFetch) {
+  Harness h;
+  h.ServeResults(u"a", 0, Shops(u"a", 5));
+  h.Start(u"a", u"1");
+
+  const std::vector<std::u16string> lines = h.EntryStatusLines();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[5], EntryLine(1, 6, u"a:", u"a"));
+  EXPECT_EQ(h.window.pauses.size(), 6u);
+  EXPECT_EQ(h.pages.Requests().size(), 6u);
+  EXPECT_EQ(h.window.results.Count(), 5);
+}
+
+TEST(HarvestRunTest, StatusLineShowsTheFiltersAsTheyStandWhenWritten) {
+  Harness h;
+  h.ServeResults(u"a", 0, Shops(u"a", 2));
+  h.window.onStatusLine = [&](const std::u16string&) {
+    h.window.shopType = u"皇冠店";
+    h.window.region = u"上海";
+  };
+  h.Start(u"a", u"1");
+
+  const std::vector<std::u16string> lines = h.EntryStatusLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], EntryLine(1, 1, u"a:店a1", u"a"));
+  EXPECT_EQ(lines[1], EntryLine(1, 2, u"a:店a2", u"a", u"皇冠店 上海 不限"));
+}
+
+// The choice by priority, over one page holding every kind of shop: with a
+// contact, without one, with a failing page, without an address, without a
+// Wangwang ID. Rows are numbered without gaps.
+TEST(HarvestRunTest, PriorityDecidesWhichShopsBecomeRows) {
+  struct Case {
+    ContactPriority priority;
+    std::vector<std::u16string> titles;
+    std::vector<std::u16string> contacts;
+  };
+  const Case cases[] = {
+      {ContactPriority::PhoneFirst,
+       {u"a:店a1", u"a:店a5", u"a:店a6"},
+       {u"tel-wwa1", u"tel-a5", u"tel-wwa6"}},
+      {ContactPriority::WangwangFirst,
+       {u"a:店a1", u"a:店a2", u"a:店a3", u"a:店a6"},
+       {u"tel-wwa1", u"", u"", u"tel-wwa6"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.priority == ContactPriority::PhoneFirst ? "PhoneFirst" : "WangwangFirst");
+    Harness h;
+    std::vector<ListedShop> shops = Shops(u"a", 6);
+    shops[3].shopUrl.clear();
+    shops[4].wangwangId.clear();
+    h.ServeResults(u"a", 0, shops);
+    h.pages.Serve(ShopPageUrl(shops[1]), ShopPageMarkup(u""));
+    h.pages.Fail(ShopPageUrl(shops[2]), u"HTTP/1.1 404 Not Found");
+    h.pages.Serve(ShopPageUrl(shops[4]), ShopPageMarkup(u"tel-a5"));
+    h.window.priority = c.priority;
+    h.Start(u"a", u"1");
+
+    EXPECT_EQ(h.Column(&ShopRecord::ShopTitle), c.titles);
+    EXPECT_EQ(h.Column(&ShopRecord::Contact), c.contacts);
+    std::vector<std::u16string> numbers;
+    for (size_t n = 1; n <= c.titles.size(); ++n) {
+      numbers.push_back(Decimal(static_cast<int>(n)));
+    }
+    EXPECT_EQ(h.Column(&ShopRecord::RowNumber), numbers);
+    EXPECT_EQ(h.run.NextRowIndex(), static_cast<int>(numbers.size()) + 1);
+    EXPECT_EQ(h.pages.Requests().size(), 6u) << "the shop without an address is not fetched";
+    EXPECT_EQ(h.window.pauses.size(), 7u);
+  }
+}
+
+TEST(HarvestRunTest, PriorityIsReadAnewForEveryEntry) {
+  Harness h;
+  std::vector<ListedShop> shops = Shops(u"a", 2);
+  h.ServeResults(u"a", 0, shops);
+  h.pages.Serve(ShopPageUrl(shops[1]), ShopPageMarkup(u""));
+  h.window.onStatusLine = [&](const std::u16string&) {
+    if (h.window.statusLines.size() == 2) {
+      h.window.priority = ContactPriority::WangwangFirst;
+    }
+  };
+  h.Start(u"a", u"1");
+
+  EXPECT_THAT(h.Column(&ShopRecord::ShopTitle), ElementsAre(u"a:店a1", u"a:店a2"));
+}
+
+std::u16string ReadUtf16File(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  std::u16string text;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                         static_cast<unsigned char>(bytes[i + 1]) << 8));
+  }
+  return text;
+}
+
+std::u16string WithCrLf(const std::u16string& text) {
+  std::u16string result;
+  for (char16_t c : text) {
+    if (c == u'\n') {
+      result += u'\r';
+    }
+    result += c;
+  }
+  return result;
+}
+
+TEST(HarvestRunTest, PageDumpHoldsTheLastShopPageFetched) {
+  Harness h;
+  const std::vector<ListedShop> shops = Shops(u"a", 3);
+  h.ServeResults(u"a", 0, shops);
+  h.pages.Serve(ShopPageUrl(shops[1]), ShopPageMarkup(u"the second"));
+  h.pages.Fail(ShopPageUrl(shops[2]), u"HTTP/1.1 404 Not Found");
+  h.Start(u"a", u"1");
+
+  EXPECT_EQ(ReadUtf16File(h.folder / u8"店铺.html"), WithCrLf(ShopPageMarkup(u"the second")));
+}
+
+// The dump is for the user to look at; a folder that cannot take it must not
+// cost the contacts.
+TEST(HarvestRunTest, ContactIsReadWhenThePageDumpCannotBeWritten) {
+  Harness h;
+  std::filesystem::create_directory(h.folder / u8"店铺.html");
+  h.ServeResults(u"a", 0, Shops(u"a", 2));
+  h.Start(u"a", u"1");
+
+  EXPECT_THAT(h.Column(&ShopRecord::Contact), ElementsAre(u"tel-wwa1", u"tel-wwa2"));
+  EXPECT_THAT(h.window.boxes, ElementsAre(u"任务完成。"));
+}
+
+TEST(HarvestRunTest, StopDuringTheFirstOfThreePagesStillFetchesTheRest) {
+  Harness h;
+  const std::vector<ListedShop> shops = Shops(u"a", 3);
+  for (int page = 0; page < 3; ++page) {
+    h.ServeResults(u"a", page, shops);
+  }
+  h.pages.whileWaiting = [&](const std::u16string& url) {
+    if (url == ShopPageUrl(shops[1])) {
+      h.run.Stop();
+    }
+  };
+  h.Start(u"a", u"3");
+
+  EXPECT_THAT(h.pages.RequestedUrls(),
+              ElementsAre(ResultsUrl(u"a", 0), ShopPageUrl(shops[0]), ShopPageUrl(shops[1]),
+                          ResultsUrl(u"a", 1), ResultsUrl(u"a", 2)));
+  EXPECT_THAT(h.Column(&ShopRecord::ShopTitle), ElementsAre(u"a:店a1", u"a:店a2"));
+  EXPECT_EQ(h.window.pauses.size(), 2u);
+  EXPECT_EQ(h.window.statusLines.back(), u"任务完成");
+  EXPECT_THAT(h.window.boxes, ElementsAre(u"任务完成。"));
+  EXPECT_FALSE(h.run.SearchRunning());
+}
+
+TEST(HarvestRunTest, FailedResultsPageEndsTheRunWithItsRowsKept) {
+  Harness h;
+  h.ServeResults(u"a", 0, Shops(u"a", 2));
+  h.pages.Fail(ResultsUrl(u"a", 1), u"HTTP/1.1 500 Internal Server Error");
+  h.ServeResults(u"a", 2, Shops(u"c", 1));
+
+  try {
+    h.Start(u"a", u"3");
+    ADD_FAILURE() << "the failure of the results page did not reach the caller";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.Message(), u"HTTP/1.1 500 Internal Server Error");
+  }
+  EXPECT_THAT(h.Column(&ShopRecord::ShopTitle), ElementsAre(u"a:店a1", u"a:店a2"));
+  EXPECT_EQ(h.pages.Requests().back().url, ResultsUrl(u"a", 1));
+  EXPECT_TRUE(h.window.boxes.empty());
+  EXPECT_EQ(h.window.statusLines.back(), EntryLine(1, 3, u"a:", u"a"));
+  EXPECT_EQ(h.run.NextRowIndex(), 3);
+  EXPECT_TRUE(h.run.SearchRunning());
+  EXPECT_FALSE(h.run.InProgress());
+}
+
+TEST(HarvestRunTest, PagesGoKeywordByKeywordAndRowsNumberOn) {
+  Harness h;
+  for (const std::u16string keyword : {u"a", u"b"}) {
+    for (int page = 0; page < 2; ++page) {
+      h.ServeResults(keyword, page, Shops(keyword + Decimal(page) + u"-", 1));
+    }
+  }
+  h.Start(u"a|b", u"2");
+
+  std::vector<std::u16string> resultsPages;
+  for (const MemoryPageSource::Request& request : h.pages.Requests()) {
+    EXPECT_EQ(request.userAgent, kUserAgent) << ToUtf8(request.url);
+    if (request.url.starts_with(u"http://market.test/")) {
+      resultsPages.push_back(request.url);
+    }
+  }
+  EXPECT_THAT(resultsPages, ElementsAre(ResultsUrl(u"a", 0), ResultsUrl(u"a", 1),
+                                        ResultsUrl(u"b", 0), ResultsUrl(u"b", 1)));
+  EXPECT_EQ(h.pages.UserAgentSettings(), 4);
+  EXPECT_THAT(h.Column(&ShopRecord::ShopTitle),
+              ElementsAre(u"a:店a0-1", u"a:店a1-1", u"b:店b0-1", u"b:店b1-1"));
+  EXPECT_THAT(h.Column(&ShopRecord::RowNumber), ElementsAre(u"1", u"2", u"3", u"4"));
+}
+
+TEST(HarvestRunTest, FiltersReadAtTheStartShapeTheUrls) {
+  Harness h;
+  const std::u16string url =
+      u"http://market.test/search?initiative_id=staobaoz_20150624&q=%E8%BF%9E%E8%A1%A3%E8%A3%99"
+      u"&app=shopsearch&fs=1&isb=0&ratesum=11%2C15&loc=%E5%8C%97%E4%BA%AC&goodrate=9800%2C&s=";
+  h.pages.Serve(url + u"0", u"");
+  h.pages.Serve(url + u"20", u"");
+  h.window.shopType = u"皇冠店";
+  h.window.region = u"北京";
+  h.window.ratingThreshold = u"98%以上";
+  h.Start(u"连衣裙", u"2");
+
+  EXPECT_THAT(h.pages.RequestedUrls(), ElementsAre(url + u"0", url + u"20"));
+  EXPECT_THAT(h.window.boxes, ElementsAre(u"任务完成。"));
+}
+
+TEST(HarvestRunTest, EmptyKeywordListRequestsNothingAndCompletes) {
+  Harness h;
+  h.window.results.Append(OldRow());
+  h.Start(u"   ", u"3");
+
+  EXPECT_TRUE(h.pages.Requests().empty());
+  EXPECT_EQ(h.window.results.Count(), 0);
+  EXPECT_THAT(h.window.statusLines, ElementsAre(u"任务完成"));
+  EXPECT_THAT(h.window.boxes, ElementsAre(u"任务完成。"));
+}
+
+// A typing slip in the page count must not wipe the rows of the last run.
+TEST(HarvestRunTest, PageCountThatIsNoPositiveNumberRefusesTheStartFirst) {
+  for (const std::u16string text : {u"", u"abc", u"0", u"-2", u"3 ", u"1.5", u"$"}) {
+    SCOPED_TRACE(ToUtf8(text));
+    Harness h;
+    h.window.results.Append(OldRow());
+    h.window.shopType = u"";
+    h.Start(u"a", text);
+
+    EXPECT_THAT(h.window.boxes, ElementsAre(u"请输入有效的页数"));
+    EXPECT_EQ(h.window.results.Count(), 1);
+    EXPECT_FALSE(h.run.SearchRunning());
+    EXPECT_TRUE(h.pages.Requests().empty());
+    EXPECT_TRUE(h.window.statusLines.empty());
+  }
+}
+
+TEST(HarvestRunTest, PageCountFollowsTheIntegerRulesOfTheSalesColumn) {
+  for (const std::u16string text : {u"2", u"+2", u" 2", u"02", u"$2", u"0x2"}) {
+    SCOPED_TRACE(ToUtf8(text));
+    Harness h;
+    h.ServeResults(u"a", 0, {});
+    h.ServeResults(u"a", 1, {});
+    h.Start(u"a", text);
+    EXPECT_THAT(h.pages.RequestedUrls(), ElementsAre(ResultsUrl(u"a", 0), ResultsUrl(u"a", 1)));
+  }
+}
+
+TEST(HarvestRunTest, EmptyFilterRefusesTheStartAfterClearingTheList) {
+  Harness h;
+  h.window.results.Append(OldRow());
+  h.window.shopType = u"";
+  h.window.region = u"";
+  h.Start(u"a", u"3");
+
+  EXPECT_THAT(h.window.boxes, ElementsAre(u"请选择店铺类型"));
+  EXPECT_EQ(h.window.results.Count(), 0);
+  EXPECT_TRUE(h.run.SearchRunning());
+  EXPECT_TRUE(h.pages.Requests().empty());
+  EXPECT_TRUE(h.window.statusLines.empty());
+}
+
+TEST(HarvestRunTest, StartDuringARunIsIgnored) {
+  Harness h;
+  const std::vector<ListedShop> shops = Shops(u"a", 2);
+  h.ServeResults(u"a", 0, shops);
+  h.pages.whileWaiting = [&](const std::u16string& url) {
+    EXPECT_TRUE(h.run.InProgress());
+    if (url == ShopPageUrl(shops[0])) {
+      h.run.Start();
+    }
+  };
+  h.Start(u"a", u"1");
+
+  EXPECT_EQ(h.pages.Requests().size(), 3u);
+  EXPECT_THAT(h.Column(&ShopRecord::RowNumber), ElementsAre(u"1", u"2"));
+  EXPECT_THAT(h.window.boxes, ElementsAre(u"任务完成。"));
+  EXPECT_FALSE(h.run.InProgress());
+}
+
+TEST(HarvestRunTest, RowThatCannotBeBroughtIntoViewStaysAndIsReported) {
+  Harness h;
+  h.ServeResults(u"a", 0, Shops(u"a", 2));
+  h.window.onMakeLastRowVisible = [&] {
+    if (h.window.results.Count() == 1) {
+      throw Failure(u"列表不可用");
+    }
+  };
+  h.Start(u"a", u"1");
+
+  EXPECT_THAT(h.Column(&ShopRecord::RowNumber), ElementsAre(u"1", u"2"));
+  EXPECT_THAT(h.window.boxes, ElementsAre(u"异常:列表不可用", u"任务完成。"));
+  EXPECT_EQ(h.window.pauses.size(), 3u);
+}
+
+TEST(HarvestRunTest, FailureInsideAnEntryAbandonsOnlyThatEntry) {
+  Harness h;
+  const std::vector<ListedShop> shops = Shops(u"a", 2);
+  h.ServeResults(u"a", 0, shops);
+  h.window.onStatusLine = [&](const std::u16string& line) {
+    if (line == EntryLine(1, 1, u"a:店a1", u"a")) {
+      throw Failure(u"broken");
+    }
+  };
+  h.Start(u"a", u"1");
+
+  EXPECT_THAT(h.pages.RequestedUrls(), ElementsAre(ResultsUrl(u"a", 0), ShopPageUrl(shops[1])));
+  EXPECT_THAT(h.Column(&ShopRecord::ShopTitle), ElementsAre(u"a:店a2"));
+  EXPECT_THAT(h.Column(&ShopRecord::RowNumber), ElementsAre(u"1"));
+  EXPECT_EQ(h.window.pauses.size(), 2u) << "the broken entry skips its pause";
+}
+
+TEST(HarvestRunTest, EveryStartSetsTheFlagAndNumbersFromOne) {
+  Harness h;
+  h.run.Stop();
+  h.run.Stop();
+  EXPECT_FALSE(h.run.SearchRunning());
+  h.ServeResults(u"a", 0, Shops(u"a", 2));
+
+  for (int run = 0; run < 2; ++run) {
+    h.Start(u"a", u"1");
+    EXPECT_TRUE(h.run.SearchRunning()) << "the end of a run leaves the flag set";
+    EXPECT_THAT(h.Column(&ShopRecord::RowNumber), ElementsAre(u"1", u"2"));
+  }
+}
+
+}  // namespace
+}  // namespace velkor::test

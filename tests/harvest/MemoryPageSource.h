@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PageSource.h"
+
+namespace velkor::test {
+
+// Pages served from memory. Every request is recorded with the user agent it
+// carried; a URL that was not served fails like a missing page.
+class MemoryPageSource : public PageSource {
+ public:
+  struct Request {
+    std::u16string url;
+    std::u16string userAgent;
+  };
+
+  void Serve(const std::u16string& url, std::u16string page);
+  void Fail(const std::u16string& url, std::u16string message);
+
+  std::u16string Get(const std::u16string& url) override;
+  void SetUserAgent(const std::u16string& userAgent) override;
+
+  const std::vector<Request>& Requests() const { return requests_; }
+  std::vector<std::u16string> RequestedUrls() const;
+  int UserAgentSettings() const { return userAgentSettings_; }
+
+  // Runs while a request waits, as the window's message pump does; the source
+  // throws if a second request starts meanwhile.
+  std::function<void(const std::u16string& url)> whileWaiting;
+
+ private:
+  std::map<std::u16string, std::u16string> pages_;
+  std::map<std::u16string, std::u16string> failures_;
+  std::vector<Request> requests_;
+  std::u16string userAgent_;
+  int userAgentSettings_ = 0;
+  bool waiting_ = false;
+};
+
+}  // namespace velkor::test
