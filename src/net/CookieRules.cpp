@@ -75,4 +75,12 @@ bool PathMatches(std::u16string_view directory, std::u16string_view cookiePath) 
          directory[cookiePath.size()] == u'/';
 }
 
+bool IsHttpScheme(std::u16string_view scheme) {
+  return NamesEqualIgnoringCase(scheme, u"http") || IsSecureScheme(scheme);
+}
+
+bool IsSecureScheme(std::u16string_view scheme) {
+  return NamesEqualIgnoringCase(scheme, u"https");
+}
+
 }  // namespace velkor

@@ -26,4 +26,10 @@ std::u16string DefaultCookiePath(std::u16string_view directory);
 // or a prefix that ends with "/" or is followed by "/".
 bool PathMatches(std::u16string_view directory, std::u16string_view cookiePath);
 
+// Whether the scheme is http or https, the only ones that carry http-only cookies.
+bool IsHttpScheme(std::u16string_view scheme);
+
+// Whether the scheme is https, the only one that carries secure cookies.
+bool IsSecureScheme(std::u16string_view scheme);
+
 }  // namespace velkor

@@ -18,7 +18,7 @@ bool GoesWith(const Cookie& cookie, const UrlTarget& target) {
   const bool hostMatches = cookie.HostOnly ? NamesEqualIgnoringCase(target.Host, cookie.Domain)
                                            : DomainMatches(target.Host, cookie.Domain);
   return hostMatches && PathMatches(target.Directory, cookie.Path) &&
-         (!cookie.Secure || NamesEqualIgnoringCase(target.Scheme, u"https")) &&
+         (!cookie.Secure || IsSecureScheme(target.Scheme)) &&
          (!cookie.HttpOnly || IsHttpScheme(target.Scheme));
 }
 

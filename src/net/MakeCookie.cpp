@@ -32,10 +32,6 @@ Cookie::Time ExpiryTime(const SetCookie& header, Cookie::Time now) {
 
 }  // namespace
 
-bool IsHttpScheme(std::u16string_view scheme) {
-  return NamesEqualIgnoringCase(scheme, u"http") || NamesEqualIgnoringCase(scheme, u"https");
-}
-
 std::optional<Cookie> MakeCookie(const SetCookie& header, const UrlTarget& target,
                                  Cookie::Time now) {
   Cookie cookie;

@@ -15,7 +15,4 @@ namespace velkor {
 std::optional<Cookie> MakeCookie(const SetCookie& header, const UrlTarget& target,
                                  Cookie::Time now);
 
-// Whether the scheme is http or https, the only ones that carry http-only cookies.
-bool IsHttpScheme(std::u16string_view scheme);
-
 }  // namespace velkor
