@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Automation.h"
+
+namespace velkor {
+
+// A new instance of the in-process spreadsheet application: workbooks of
+// sheets whose cells hold texts, saved as .xlsx files. It offers what an
+// export needs and nothing more: Workbooks, ActiveWorkbook, Workbooks.Add,
+// Worksheets, Name, Cells, SaveAs with FileName, and Close.
+AutomationRef CreateSpreadsheetApplication();
+
+}  // namespace velkor

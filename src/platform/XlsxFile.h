@@ -1,0 +1,25 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "CellStore.h"
+
+namespace velkor {
+
+struct SheetToWrite {
+  std::u16string name;
+  CellStore* cells;
+};
+
+// `path` as the spreadsheet application saves it: a last path component
+// without an extension (a "." followed by at least one character) gets ".xlsx".
+std::u16string WithWorkbookExtension(std::u16string_view path);
+
+// Writes an .xlsx workbook with these sheets, every cell as a text. Cells are
+// streamed in row order, so memory stays small whatever the sheet's size.
+// Raises AutomationFailure with the library's description when any step fails.
+void WriteXlsxFile(std::u16string_view path, std::span<const SheetToWrite> sheets);
+
+}  // namespace velkor
