@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+#include "Save2Excel.h"
+
+namespace velkor::test {
+
+// Rows held in a vector, counting how the export reads them.
+class VectorRows : public ExportRows {
+ public:
+  explicit VectorRows(std::vector<ExportRow> rows = {}) : rows_(std::move(rows)) {}
+
+  int Count() const override {
+    ++countCalls;
+    return static_cast<int>(rows_.size());
+  }
+  ExportRow GetRow(int index) const override {
+    rowsRead.push_back(index);
+    return rows_.at(static_cast<std::size_t>(index));
+  }
+
+  mutable int countCalls = 0;
+  mutable std::vector<int> rowsRead;
+
+ private:
+  std::vector<ExportRow> rows_;
+};
+
+}  // namespace velkor::test

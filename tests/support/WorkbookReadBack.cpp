@@ -1,0 +1,125 @@
+#include "WorkbookReadBack.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "TempDir.h"
+
+extern char** environ;
+
+namespace velkor::test {
+
+namespace {
+
+void Run(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) {
+    argv.push_back(argument.data());
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("soffice failed");
+  }
+}
+
+// Converts `workbook` with LibreOffice and gives the converted file's bytes.
+std::string Convert(const std::filesystem::path& workbook, const std::string& format,
+                    const std::string& extension) {
+  TempDir work;
+  Run({"soffice", "-env:UserInstallation=file://" + (work / "profile").string(), "--headless",
+       "--convert-to", format, "--outdir", (work / "out").string(), workbook.string()});
+  const auto converted = work / "out" / workbook.filename().replace_extension(extension);
+  std::ifstream in(converted, std::ios::binary);
+  if (!in) {
+    throw std::runtime_error("soffice made no " + converted.string());
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace
+
+CsvRows ReadFirstSheetAsCsv(const std::filesystem::path& workbook) {
+  // Comma, double quote, UTF-8 (76), from the first line.
+  return ParseCsv(Convert(workbook, "csv:Text - txt - csv (StarCalc):44,34,76,1", ".csv"));
+}
+
+std::vector<std::string> ReadSheetNames(const std::filesystem::path& workbook) {
+  const std::string command =
+      "/usr/bin/python3 -c 'import openpyxl, sys; "
+      "print(*openpyxl.load_workbook(sys.argv[1], read_only=True).sheetnames, sep=\"\\n\")' '" +
+      workbook.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    throw std::runtime_error("cannot start /usr/bin/python3");
+  }
+  std::string output;
+  char buffer[4096];
+  while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) {
+    output.append(buffer, read);
+  }
+  if (pclose(pipe) != 0) {
+    throw std::runtime_error("openpyxl cannot read " + workbook.string());
+  }
+  std::vector<std::string> names;
+  std::istringstream lines(output);
+  for (std::string name; std::getline(lines, name);) {
+    names.push_back(name);
+  }
+  return names;
+}
+
+CsvRows ParseCsv(const std::string& text) {
+  CsvRows rows;
+  std::vector<std::string> row;
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      row.push_back(std::move(field));
+      field.clear();
+    } else if (c == '\n') {
+      row.push_back(std::move(field));
+      field.clear();
+      rows.push_back(std::move(row));
+      row.clear();
+    } else if (c != '\r') {
+      field += c;
+    }
+  }
+  if (!field.empty() || !row.empty()) {
+    row.push_back(std::move(field));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace velkor::test
