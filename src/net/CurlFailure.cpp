@@ -26,13 +26,13 @@ bool IsTlsFailure(CURLcode code) {
   }
 }
 
-// libcurl refuses a header line over its own limit, or heads that grow too
-// large in all, before the line reaches us.
-bool IsOverlongHead(CURLcode code, std::string_view errorText) {
-  return (code == CURLE_RECV_ERROR || code == CURLE_OUT_OF_MEMORY) &&
-         (errorText.find("too large") != std::string_view::npos ||
-          errorText.find("Too large") != std::string_view::npos ||
-          errorText.find("too long") != std::string_view::npos);
+// libcurl refuses a header line over its own limit (about 100 KB) as out of
+// memory, and heads that grow too large in all (about 300 KB) with its own
+// text, before the line reaches us.
+bool IsOverlongHead(CURLcode code, std::string_view errorText, bool inHead) {
+  return inHead &&
+         (code == CURLE_OUT_OF_MEMORY ||
+          (code == CURLE_RECV_ERROR && errorText.starts_with("Too large response headers")));
 }
 
 }  // namespace
@@ -41,14 +41,15 @@ bool IsClosedEarly(CURLcode code) {
   return code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE;
 }
 
-std::u16string CurlFailureMessage(CURLcode code, long osErrno, std::string_view errorText) {
+std::u16string CurlFailureMessage(CURLcode code, long osErrno, std::string_view errorText,
+                                  bool inHead) {
   if (IsClosedEarly(code))
     return std::u16string(kClosedGracefully);
   if (code == CURLE_OPERATION_TIMEDOUT)
     return u"Connect timed out.";
   if (IsTlsFailure(code))
     return u"Error connecting with SSL.\r\n" + FromUtf8(errorText);
-  if (IsOverlongHead(code, errorText))
+  if (IsOverlongHead(code, errorText, inHead))
     return std::u16string(kMaxLineLengthExceeded);
   if (osErrno != 0)
     return SocketErrorMessage(WinSockNumber(static_cast<int>(osErrno)));

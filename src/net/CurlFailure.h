@@ -12,7 +12,9 @@ inline constexpr std::u16string_view kMaxLineLengthExceeded = u"Max line length 
 
 // The failure message for a transfer that libcurl ended with code; osErrno
 // and errorText are libcurl's last system error and its error buffer.
-std::u16string CurlFailureMessage(CURLcode code, long osErrno, std::string_view errorText);
+// inHead tells that the response head was not complete yet.
+std::u16string CurlFailureMessage(CURLcode code, long osErrno, std::string_view errorText,
+                                  bool inHead);
 
 // Whether code means that the server closed the connection before the
 // response was complete.

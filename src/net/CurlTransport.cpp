@@ -214,8 +214,9 @@ HttpExchange CurlTransport::Exchange(const HttpRequest& request) {
     exchange.Failure = transfer.AbortMessage;
   } else if (transfer.RefusedResend || (code != CURLE_OK && !transfer.InformationalHead)) {
     exchange.ClosedEarly = transfer.RefusedResend || IsClosedEarly(code);
-    exchange.Failure = transfer.RefusedResend ? std::u16string(kClosedGracefully)
-                                              : CurlFailureMessage(code, osErrno, errorText);
+    exchange.Failure = transfer.RefusedResend
+                           ? std::u16string(kClosedGracefully)
+                           : CurlFailureMessage(code, osErrno, errorText, !exchange.Head);
   }
   const bool reusable = code == CURLE_OK && socket != CURL_SOCKET_BAD && exchange.Head &&
                         AllowsReuse(exchange.Head->Headers);
