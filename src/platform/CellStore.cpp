@@ -1,6 +1,7 @@
 #include "CellStore.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "Utf.h"
 
@@ -30,8 +31,9 @@ void CellStore::Set(std::uint32_t row, std::uint16_t column, std::u16string_view
 }
 
 void CellStore::ForEachInRowOrder(const CellVisitor& visit) {
-  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  // Offsets grow with every write, so they keep the writes to one cell in order.
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+    return std::tie(a.row, a.column, a.offset) < std::tie(b.row, b.column, b.offset);
   });
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& entry = entries_[i];
