@@ -46,14 +46,14 @@ class ScriptedConnection {
   std::string pending_;
 };
 
-// A TCP server on 127.0.0.1 and a free port that answers exactly what a test
-// script says. It accepts one connection at a time on its own thread and runs
+// A TCP server on 127.0.0.1 and a free port (or the port given) that answers
+// exactly what a test script says. It accepts one connection at a time on its own thread and runs
 // the script on it; when the script returns, the connection is closed.
 class ScriptedServer {
  public:
   using Script = std::function<void(ScriptedConnection&)>;
 
-  explicit ScriptedServer(Script script);
+  explicit ScriptedServer(Script script, int port = 0);
   ~ScriptedServer();
   ScriptedServer(const ScriptedServer&) = delete;
   ScriptedServer& operator=(const ScriptedServer&) = delete;

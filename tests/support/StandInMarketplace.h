@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MarketPages.h"
+#include "ScriptedServer.h"
+
+namespace velkor::test {
+
+// How a listed shop's own page is served, by the shop's place in its results
+// page: the first shop's as the first kind, the sixth's again as the first.
+enum class ShopPageKind {
+  GbkLabelledGb2312,  // GBK bytes, "charset=gb2312" in the header and the page
+  Utf8,
+  RelativeRedirect,  // a 302 to a relative address, then a GBK page
+  Missing,           // 404
+  WithoutContact,    // UTF-8, without a contact
+};
+
+struct ServedShop {
+  GeneratedShop shop;  // Contact: what the shop's page gives, empty when it gives none
+  ShopPageKind kind;
+};
+
+// A stand-in for the marketplace on 127.0.0.1: the shop search answers exactly
+// the query strings the program composes (anything else gets 400) with GBK
+// results pages in the marketplace's markup, chunked on odd page indices; the
+// results pages set two cookies that the shop pages then require (403 without
+// them). Every request head is logged. It serves one connection at a time, as
+// the program keeps one open.
+class StandInMarketplace {
+ public:
+  struct Options {
+    int port = 0;  // 0 takes a free port
+    int shopsPerPage = 20;
+    std::u16string marketDomain = u"taobao.com";
+    // Called with every request head as it arrives, on the server's thread.
+    std::function<void(const std::string& head)> onRequest;
+  };
+
+  static constexpr char kSessionCookie[] = "cna=Vx3qFhXk9a0CAXQ";
+  static constexpr char kLoginCookie[] = "cookie2=1f0c7d2e9b";
+
+  explicit StandInMarketplace(Options options);
+  StandInMarketplace() : StandInMarketplace(Options{}) {}
+
+  int Port() const { return server_.Port(); }
+  // What the program's SearchEndpoint must be to search here.
+  std::u16string SearchEndpoint() const;
+
+  // The shops of a results page that was served, in page order; none when the
+  // page was not asked for.
+  std::vector<ServedShop> ServedShops(const std::u16string& keyword, int pageIndex) const;
+  // The exact bytes of every request head so far, in the order they arrived.
+  std::vector<std::string> Log() const { return server_.Requests(); }
+
+ private:
+  struct ResultsPage {
+    std::string bytes;  // GBK
+    std::vector<ServedShop> shops;
+  };
+
+  void Serve(ScriptedConnection& connection);
+  std::string Respond(const std::string& head);
+  std::string RespondToSearch(std::string_view query);
+  std::string RespondWithShopPage(std::string_view target, std::string_view cookies);
+  const ResultsPage& ResultsPageFor(const std::u16string& keyword, int pageIndex);
+
+  Options options_;
+  mutable std::mutex mutex_;
+  std::map<std::pair<std::u16string, int>, ResultsPage> resultsPages_;
+  std::map<std::string, ServedShop> shopsByPath_;  // "/shop/<page>/<id>"
+  ScriptedServer server_;                          // last: it stops before the state above goes
+};
+
+}  // namespace velkor::test
