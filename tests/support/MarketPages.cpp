@@ -46,7 +46,7 @@ constexpr std::array<std::u16string_view, 20> kGoodsWords = {
 // What markup puts around a value: the values are read back without it.
 constexpr std::array<std::u16string_view, 5> kPaddings = {u"", u" ", u"\n\t\t\t\t", u"\r\n      ",
                                                           u"  \t"};
-constexpr int kGoodsPerShop = 12;
+constexpr int kGoodsPerShop = 16;
 
 // Appends text and numbers; keeps the generator's markup readable.
 class Markup {
