@@ -97,13 +97,12 @@ ConverterPtr OpenConverter(const std::string& name) {
   return U_SUCCESS(error) ? std::move(converter) : nullptr;
 }
 
-std::u16string Convert(UConverter* converter, std::string_view bytes) {
-  ucnv_resetToUnicode(converter);
-  // One byte gives at most one code unit in the common character sets; grow for the others.
-  std::u16string text(bytes.size() + 2, u'\0');
+// Decodes bytes with the converter and appends the text at text[written], growing text when a
+// character set gives more code units than bytes.
+void AppendConverted(UConverter* converter, std::string_view bytes, std::u16string& text,
+                     std::size_t& written) {
   const char* source = bytes.data();
   const char* const sourceEnd = bytes.data() + bytes.size();
-  std::size_t written = 0;
   for (;;) {
     UChar* target = text.data() + written;
     UErrorCode error = U_ZERO_ERROR;
@@ -111,9 +110,51 @@ std::u16string Convert(UConverter* converter, std::string_view bytes) {
                    &error);
     written = static_cast<std::size_t>(target - text.data());
     if (error != U_BUFFER_OVERFLOW_ERROR)
-      break;
-    text.resize(text.size() * 2);
+      return;
+    text.resize(text.size() * 2 + 16);
   }
+}
+
+bool IsAscii(char byte) {
+  return static_cast<unsigned char>(byte) < 0x80;
+}
+
+// In code page 936 a byte below 0x80 outside a character is that ASCII character, and every
+// byte from 0x81 to 0xFE begins a character of two bytes. So the ASCII runs of a page, most of
+// its markup, are widened here, and ICU gets only the runs between them, each ending on a
+// character boundary. (Not so in GB18030, whose four-byte characters hold ASCII digits.)
+std::size_t EndOfCodePage936Run(std::string_view bytes, std::size_t at) {
+  while (at < bytes.size() && !IsAscii(bytes[at])) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    at += byte >= 0x81 && byte <= 0xFE ? 2 : 1;
+  }
+  return std::min(at, bytes.size());
+}
+
+void AppendCodePage936(UConverter* converter, std::string_view bytes, std::u16string& text,
+                       std::size_t& written) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t asciiEnd =
+        std::find_if_not(bytes.begin() + at, bytes.end(), IsAscii) - bytes.begin();
+    std::transform(bytes.begin() + at, bytes.begin() + asciiEnd, text.begin() + written,
+                   [](char byte) { return static_cast<char16_t>(byte); });
+    written += asciiEnd - at;
+    at = EndOfCodePage936Run(bytes, asciiEnd);
+    AppendConverted(converter, bytes.substr(asciiEnd, at - asciiEnd), text, written);
+  }
+}
+
+std::u16string Convert(UConverter* converter, std::string_view converterName,
+                       std::string_view bytes) {
+  ucnv_resetToUnicode(converter);
+  // One byte gives at most one code unit in the common character sets, and always in code page
+  // 936, whose ASCII runs are written straight into the text.
+  std::u16string text(bytes.size() + 2, u'\0');
+  std::size_t written = 0;
+  if (converterName == kCodePage936)
+    AppendCodePage936(converter, bytes, text, written);
+  else
+    AppendConverted(converter, bytes, text, written);
   text.resize(written);
   return text;
 }
@@ -135,7 +176,7 @@ class ConverterCache {
       entry->second = OpenConverter(converterName);
     if (!entry->second)
       return std::nullopt;
-    return Convert(entry->second.get(), bytes);
+    return Convert(entry->second.get(), converterName, bytes);
   }
 
  private:

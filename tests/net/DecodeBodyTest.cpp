@@ -161,6 +161,16 @@ TEST(DecodeBody, TurnsMalformedBytesIntoReplacementCharactersWithoutCuttingTheTe
       {"UTF-8 cut sequence at the end", u"text/plain; charset=utf-8", "a\xE4\xB8", u"a\uFFFD"},
       {"GBK lead byte at the end", u"text/plain; charset=gbk", kGbk + "\xD6",
        std::u16string(kChinese) + u"\uFFFD"},
+      // Code page 936 leaves ASCII runs out of ICU; the runs between must end on characters.
+      {"GBK lead byte before ASCII", u"text/plain; charset=gbk", "<a>\x81</a>", u"<a>\uFFFD</a>"},
+      {"GBK lead byte before a space", u"text/plain; charset=gbk", "\x81 x", u"\uFFFD x"},
+      {"GBK lead byte before DEL", u"text/plain; charset=gbk", "\x81\x7F", u"\uFFFD\u007F"},
+      {"GBK single bytes", u"text/plain; charset=gbk",
+       "a\x80"
+       "b\xD6\xD0",
+       u"a\u20ACb中"},
+      {"GB18030 four-byte start before ASCII", u"text/plain; charset=gb18030", "\x81\x30 ",
+       u"\uFFFD0 "},
       {"Shift_JIS, whose own substitute is U+001A", u"text/plain; charset=shift_jis",
        "a\xFF"
        "b",
