@@ -14,9 +14,9 @@ constexpr bool IsBlank(char16_t unit) {
 std::u16string_view TrimBlanks(std::u16string_view text);
 
 // Position of the first occurrence of marker in text at or after from, or npos.
-// An empty marker occurs at from. Scans many code units per step, keyed on the
-// marker's first and last unit, because pages are megabytes and markers are
-// looked for a dozen times per shop.
+// An empty marker occurs at from. Pages are megabytes and markers are looked
+// for a dozen times per shop, so short markers are looked for eight units at a
+// time and long ones skip ahead.
 std::size_t FindMarker(std::u16string_view text, std::u16string_view marker, std::size_t from = 0);
 
 }  // namespace velkor

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "AnsiCodePage.h"
 #include "FileFailure.h"
 #include "Utf.h"
 
@@ -77,7 +78,8 @@ FileFailure MakeFailure(std::u16string_view what, const std::string& path, int e
   message += u" \"";
   message += FromUtf8(fullPath.empty() ? path : fullPath.string());
   message += u"\". ";
-  message += FromUtf8(std::system_category().message(error));
+  // The system words its reasons in the locale's character set.
+  message += AnsiCodePage::System().Decode(std::system_category().message(error));
   return FileFailure(std::move(message));
 }
 

@@ -72,9 +72,18 @@ TEST(GeneratedPages, ShopPagesCarryTheShopsContact) {
     MarketPageOptions options = Options(20, u"taobao.com", 5);
     options.Contacts = choice;
     int withContact = 0;
+    int blocksWithoutContact = 0;
     for (const GeneratedShop& shop : test::GenerateResultsPage(options).Shops) {
-      EXPECT_EQ(ParseContact(test::GenerateShopPage(shop)), shop.Contact);
+      const std::u16string page = test::GenerateShopPage(shop);
+      EXPECT_EQ(ParseContact(page), shop.Contact);
       withContact += shop.Contact.empty() ? 0 : 1;
+      blocksWithoutContact +=
+          shop.Contact.empty() && page.find(u"<h4>联系方式</h4>") != std::u16string::npos ? 1 : 0;
+    }
+    // Shops without a contact show both ways of having none.
+    if (choice == ContactChoice::NoShop) {
+      EXPECT_GT(blocksWithoutContact, 0);
+      EXPECT_LT(blocksWithoutContact, 20);
     }
     EXPECT_EQ(withContact, choice == ContactChoice::EveryShop        ? 20
                            : choice == ContactChoice::EveryOtherShop ? 10
