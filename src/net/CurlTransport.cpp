@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "CurlFailure.h"
@@ -19,6 +20,8 @@ constexpr std::chrono::milliseconds kIdleServeInterval{250};
 constexpr std::chrono::milliseconds kConnectServeInterval{125};
 // A body arrives in blocks of at most this many bytes.
 constexpr long kReceiveBlock = 32768;
+// The most memory an announced body length reserves at once.
+constexpr size_t kLargestReservation = 64 * 1024 * 1024;
 
 using SlistPointer = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
@@ -66,6 +69,20 @@ struct CurlTransport::Transfer {
   std::exception_ptr PumpFailure;
   SteadyClock::time_point LastWake = SteadyClock::now();
 
+  // Makes room for the body that the head announces, so that it is not
+  // copied as it grows; a length beyond reason is left to growing.
+  void ReserveAnnouncedLength() {
+    const std::optional<std::u16string_view> length =
+        FindHeader(Reader.Head().Headers, u"Content-Length");
+    if (!KeepBody || !length || length->empty() || length->size() > 9 ||
+        !std::ranges::all_of(*length, [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+      return;
+    size_t bytes = 0;
+    for (char16_t c : *length)
+      bytes = bytes * 10 + (c - u'0');
+    Body.reserve(std::min(bytes, kLargestReservation));
+  }
+
   // Serves the window's messages; a failure there ends the transfer.
   bool Serve() {
     LastWake = SteadyClock::now();
@@ -96,8 +113,10 @@ struct CurlTransport::Transfer {
       transfer.InformationalHead = true;
       return 0;
     }
-    if (reader.HasFinalHead())
+    if (reader.HasFinalHead() && line.size() == lineEnd) {
       transfer.KeepBody = JudgeStatus(reader.Head()) != StatusVerdict::Redirect;
+      transfer.ReserveAnnouncedLength();
+    }
     return line.size();
   }
 

@@ -30,15 +30,16 @@ std::string OneBytePerCharacter(std::u16string_view text) {
 
 std::string HostValue(const UrlTarget& target) {
   const bool ipv6 = target.Host.find(u':') != std::u16string::npos;
-  std::string host = ipv6 ? "[" + SevenBit(target.Host) + "]" : SevenBit(target.Host);
+  std::string host;
+  host.append(ipv6 ? "[" : "").append(SevenBit(target.Host)).append(ipv6 ? "]" : "");
   if (target.Port != DefaultPort(target.Scheme))
-    host += ":" + std::to_string(target.Port);
+    host.append(":").append(std::to_string(target.Port));
   return host;
 }
 
 void AddHeader(std::vector<std::string>& lines, std::string_view name, std::string_view value) {
   if (!value.empty())
-    lines.push_back(std::string(name) + ": " + std::string(value));
+    lines.push_back(std::string(name).append(": ").append(value));
 }
 
 }  // namespace

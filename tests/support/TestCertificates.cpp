@@ -2,21 +2,38 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace velkor::test {
 
 namespace {
 
-void RunOpenssl(const std::string& arguments) {
-  const std::string command = "openssl " + arguments + " >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0)
-    throw std::runtime_error("failed: " + command);
-}
+// Runs the openssl command with the arguments written into it.
+class Openssl {
+ public:
+  Openssl() { command_ << "openssl"; }
+  Openssl& operator<<(const char* arguments) {
+    command_ << ' ' << arguments;
+    return *this;
+  }
+  Openssl& operator<<(const std::string& arguments) {
+    command_ << ' ' << arguments;
+    return *this;
+  }
+  Openssl& operator<<(const std::filesystem::path& path) {
+    command_ << " '" << path.string() << "'";
+    return *this;
+  }
+  void Run() {
+    command_ << " >/dev/null 2>&1";
+    if (std::system(command_.str().c_str()) != 0)
+      throw std::runtime_error("failed: " + command_.str());
+  }
 
-std::string Quoted(const std::filesystem::path& path) {
-  return "'" + path.string() + "'";
-}
+ private:
+  std::ostringstream command_;
+};
 
 }  // namespace
 
@@ -27,17 +44,22 @@ TestCertificates MakeTestCertificates(const std::filesystem::path& folder,
   const std::filesystem::path caKey = folder / "ca.key";
   const std::filesystem::path request = folder / "server.csr";
   const std::filesystem::path extensions = folder / "server.ext";
+  const std::string subject = "'/CN=" + hostName + "'";
   std::ofstream(extensions) << "subjectAltName=DNS:" << hostName << "\n";
-  RunOpenssl("req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Velkor Test CA' -keyout " +
-             Quoted(caKey) + " -out " + Quoted(made.CaCertificate));
-  RunOpenssl("req -newkey rsa:2048 -nodes -subj '/CN=" + hostName + "' -keyout " +
-             Quoted(made.ServerKey) + " -out " + Quoted(request));
-  RunOpenssl("x509 -req -days 2 -in " + Quoted(request) + " -CA " + Quoted(made.CaCertificate) +
-             " -CAkey " + Quoted(caKey) + " -CAcreateserial -out " +
-             Quoted(made.ServerCertificate) + " -extfile " + Quoted(extensions));
-  RunOpenssl("req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=" + hostName +
-             "' -addext 'subjectAltName=DNS:" + hostName + "' -keyout " +
-             Quoted(made.SelfSignedKey) + " -out " + Quoted(made.SelfSignedCertificate));
+  (Openssl() << "req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Velkor Test CA' -keyout"
+             << caKey << "-out" << made.CaCertificate)
+      .Run();
+  (Openssl() << "req -newkey rsa:2048 -nodes -subj" << subject << "-keyout" << made.ServerKey
+             << "-out" << request)
+      .Run();
+  (Openssl() << "x509 -req -days 2 -in" << request << "-CA" << made.CaCertificate << "-CAkey"
+             << caKey << "-CAcreateserial -out" << made.ServerCertificate << "-extfile"
+             << extensions)
+      .Run();
+  (Openssl() << "req -x509 -newkey rsa:2048 -nodes -days 2 -subj" << subject
+             << "-addext 'subjectAltName=DNS:" + hostName + "' -keyout" << made.SelfSignedKey
+             << "-out" << made.SelfSignedCertificate)
+      .Run();
   return made;
 }
 
