@@ -1,0 +1,107 @@
+#include "KeywordFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "FileFailure.h"
+#include "Utf.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr char kEndOfFile = '\x1A';
+
+[[noreturn]] void ThrowFileFailure(const char* what, const std::filesystem::path& path, int error) {
+  throw FileFailure(
+      FromUtf8(std::string(what) + " \"" + path.string() + "\". " + std::strerror(error)));
+}
+
+}  // namespace
+
+KeywordFile::KeywordFile(const std::filesystem::path& path) : path_(path) {
+  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor_ < 0)
+    ThrowFileFailure("Cannot open file", path_, errno);
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    ::close(descriptor_);
+    ThrowFileFailure("Cannot open file", path_, error);
+  }
+}
+
+KeywordFile::~KeywordFile() {
+  ::close(descriptor_);
+}
+
+bool KeywordFile::NextByte(char& byte) {
+  if (ended_)
+    return false;
+  if (bufferPos_ == bufferEnd_) {
+    ssize_t count;
+    do {
+      count = ::read(descriptor_, buffer_.data(), buffer_.size());
+    } while (count < 0 && errno == EINTR);
+    if (count < 0)
+      ThrowFileFailure("Cannot read file", path_, errno);
+    bufferPos_ = 0;
+    bufferEnd_ = static_cast<size_t>(count);
+  }
+  if (bufferEnd_ == 0 || buffer_[bufferPos_] == kEndOfFile) {
+    ended_ = true;
+    return false;
+  }
+  byte = buffer_[bufferPos_++];
+  return true;
+}
+
+bool KeywordFile::ReadLine(std::string& line) {
+  line.clear();
+  bool started = false;
+  char byte;
+  while (NextByte(byte)) {
+    started = true;
+    if (byte == '\n')
+      return true;
+    // Before LF a CR is part of the line end; alone it is dropped.
+    if (byte != '\r')
+      line.push_back(byte);
+  }
+  return started;
+}
+
+void KeywordFile::AppendLinesTo(std::u16string& list, const AnsiCodePage& codePage) {
+  std::string line;
+  for (bool first = true; ReadLine(line); first = false) {
+    if (!first)
+      list.push_back(u'|');
+    list += codePage.Decode(line);
+  }
+}
+
+bool HasKeywordFileExtension(std::u16string_view fileName) {
+  const size_t slash = fileName.find_last_of(u'/');
+  const std::u16string_view name =
+      slash == std::u16string_view::npos ? fileName : fileName.substr(slash + 1);
+  const size_t dot = name.find_last_of(u'.');
+  if (dot == std::u16string_view::npos)
+    return false;
+  const std::u16string_view extension = name.substr(dot + 1);
+  constexpr std::u16string_view kExtension = u"txt";
+  if (extension.size() != kExtension.size())
+    return false;
+  for (size_t i = 0; i < extension.size(); ++i) {
+    const char16_t c = extension[i];
+    const char16_t lower = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+    if (lower != kExtension[i])
+      return false;
+  }
+  return true;
+}
+
+}  // namespace velkor

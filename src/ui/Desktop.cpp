@@ -1,0 +1,23 @@
+#include "Desktop.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+
+namespace velkor {
+
+void Desktop::RunBox(QMessageBox& box) {
+  box.exec();
+}
+
+std::optional<QString> Desktop::RunOpenDialog(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
+void Desktop::OpenAddress(const QString& address) {
+  QProcess::startDetached(QStringLiteral("xdg-open"), {address});
+}
+
+}  // namespace velkor

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QFileDialog;
+class QMessageBox;
+
+namespace velkor {
+
+// What the window asks of the desktop: running its modal boxes and dialogs,
+// and opening an address with the default handler. Virtual so that tests can
+// answer in the user's place and see what would have been opened.
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+
+  // Returns when the user has closed the box.
+  virtual void RunBox(QMessageBox& box);
+  // The chosen file's name, or nothing when the user cancelled.
+  virtual std::optional<QString> RunOpenDialog(QFileDialog& dialog);
+  // Hands the address unchanged to the default handler (xdg-open, started
+  // detached and without a shell); what becomes of it is the desktop's affair.
+  virtual void OpenAddress(const QString& address);
+};
+
+}  // namespace velkor

@@ -1,0 +1,233 @@
+#include "Unit1.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <filesystem>
+
+#include "Failure.h"
+#include "KeywordFile.h"
+#include "MessageBoxes.h"
+#include "QtText.h"
+#include "ResultListModel.h"
+
+namespace velkor {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QSize kClientSize(881, 503);
+constexpr int kFontPixelSize = 11;
+constexpr int kRowHeight = 17;
+
+// Adds entries to an editable list and leaves it as it was: no entry
+// selected, its text as shown before.
+void AppendEntries(QComboBox* box, const QStringList& entries) {
+  const QString shown = box->currentText();
+  box->addItems(entries);
+  box->setCurrentIndex(-1);
+  box->setEditText(shown);
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), desktop_(std::make_unique<Desktop>()), OpenDialog1(new QFileDialog(this)) {
+  setupUi(this);
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  SetUpWindow();
+  SetUpListView1();
+  WireHandlers();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetUpWindow() {
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(kClientSize);
+  QIcon icon;
+  for (int size : {16, 32, 48, 256})
+    icon.addFile(u":/icons/Project1-%1.png"_s.arg(size));
+  setWindowIcon(icon);
+
+  // Tahoma where it is installed; the Chinese texts fall back to a CJK font.
+  QFont font(QStringLiteral("Tahoma"));
+  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("WenQuanYi Micro Hei")});
+  font.setPixelSize(kFontPixelSize);
+  const QFont statusBarFont = StatusBar1->font();
+  setFont(font);
+  StatusBar1->setFont(statusBarFont);
+
+  const QRect screenArea = screen()->geometry();
+  move(screenArea.center() - rect().center());
+}
+
+void TForm1::SetUpListView1() {
+  model_ = std::make_unique<ResultListModel>(results_);
+  ListView1->setModel(model_.get());
+  ListView1->verticalHeader()->hide();
+  ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  ListView1->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  QHeaderView* header = ListView1->horizontalHeader();
+  header->setSectionsClickable(true);
+  header->setHighlightSections(false);
+  header->setStretchLastSection(false);
+  header->setSortIndicatorShown(false);
+  // The automatic column takes what the others leave of the list's client
+  // width, once: a vertical scroll bar appearing later does not change it.
+  ListView1->ensurePolished();
+  const int clientWidth = ListView1->contentsRect().width();
+  for (int column = 0; column < ResultListModel::kColumnCount; ++column) {
+    const int width = column == ResultListModel::kAutomaticColumn
+                          ? clientWidth - ResultListModel::FixedColumnsWidth()
+                          : ResultListModel::ColumnWidth(column);
+    header->resizeSection(column, width);
+  }
+}
+
+void TForm1::WireHandlers() {
+  WireClick(Button1, &TForm1::Button1Click);
+  WireClick(Button2, &TForm1::Button2Click);
+  WireClick(Button3, &TForm1::Button3Click);
+  WireClick(Button4, &TForm1::Button4Click);
+  WireClick(Button5, &TForm1::Button5Click);
+  Edit3->installEventFilter(this);
+  connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int column) { Guarded([&] { ListView1ColumnClick(column); }); });
+  connect(ListView1, &QAbstractItemView::doubleClicked, this,
+          [this] { Guarded([&] { ListView1DblClick(); }); });
+}
+
+void TForm1::WireClick(QAbstractButton* button, void (TForm1::*handler)()) {
+  connect(button, &QAbstractButton::clicked, this,
+          [this, handler] { Guarded([&] { (this->*handler)(); }); });
+}
+
+template <typename Handler>
+void TForm1::Guarded(Handler&& handler) noexcept {
+  try {
+    handler();
+  } catch (const Failure& failure) {
+    ShowFailureBox(*desktop_, this, ToQString(failure.Message()));
+  } catch (const std::exception& failure) {
+    ShowFailureBox(*desktop_, this, QString::fromUtf8(failure.what()));
+  }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Edit3 && event->type() == QEvent::KeyPress) {
+    const QString typed = static_cast<QKeyEvent*>(event)->text();
+    if (typed.size() == 1)
+      Guarded([&] { Edit3KeyPress(typed.front()); });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::FormCreate() {
+  AppendEntries(ComboBox1, {u"淘宝店"_s, u"金冠店"_s, u"皇冠店"_s, u"钻级店"_s, u"心级店"_s,
+                            u"天猫(商城)"_s, u"全球购"_s, u"不限"_s});
+  AppendEntries(
+      ComboBox2,
+      {u"所有地区"_s, u"江浙沪"_s, u"珠三角"_s, u"港澳台"_s, u"海外"_s, u"北京"_s, u"广州"_s,
+       u"上海"_s,     u"深圳"_s,   u"京津"_s,   u"杭州"_s,   u"温州"_s, u"宁波"_s, u"南京"_s,
+       u"苏州"_s,     u"济南"_s,   u"青岛"_s,   u"大连"_s,   u"无锡"_s, u"合肥"_s, u"天津"_s,
+       u"长沙"_s,     u"武汉"_s,   u"郑州"_s,   u"石家庄"_s, u"成都"_s, u"重庆"_s, u"西安"_s,
+       u"昆明"_s,     u"南宁"_s,   u"福州"_s,   u"厦门"_s,   u"南昌"_s, u"东莞"_s, u"沈阳"_s,
+       u"长春"_s,     u"哈尔滨"_s, u"河北"_s,   u"河南"_s,   u"湖北"_s, u"湖南"_s, u"福建"_s,
+       u"江苏"_s,     u"江西"_s,   u"广东"_s,   u"广西"_s,   u"海南"_s, u"浙江"_s, u"安徽"_s,
+       u"吉林"_s,     u"辽宁"_s,   u"黑龙江"_s, u"山东"_s,   u"山西"_s, u"陕西"_s, u"新疆"_s,
+       u"内蒙古"_s,   u"云南"_s,   u"贵州"_s,   u"四川"_s,   u"甘肃"_s, u"宁夏"_s, u"青海"_s,
+       u"西藏"_s,     u"香港"_s,   u"澳门"_s,   u"台湾"_s});
+  AppendEntries(ComboBox3,
+                {u"100%"_s, u"99%以上"_s, u"98%以上"_s, u"97%以上"_s, u"96%以上"_s, u"不限"_s});
+}
+
+void TForm1::Button1Click() {}
+
+void TForm1::Button2Click() {}
+
+void TForm1::Button3Click() {}
+
+void TForm1::Button4Click() {
+  if (Edit1->text().isEmpty())
+    Edit1->setText(Edit3->text());
+  else
+    Edit1->setText(Edit1->text() + u'|' + Edit3->text());
+  Edit3->clear();
+}
+
+void TForm1::Edit3KeyPress(QChar key) {
+  if (key == u'\r')
+    Button4->click();
+}
+
+void TForm1::SetUpOpenDialog1() {
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog1->setFileMode(QFileDialog::AnyFile);
+  OpenDialog1->setNameFilter(u"文本文件(*.txt)"_s);
+  OpenDialog1->setDefaultSuffix(u"txt"_s);
+  OpenDialog1->selectFile(QString());
+  OpenDialog1->setOptions({});
+}
+
+// The list is emptied only once the chosen file is open: a cancel, a rejected
+// name or a file that cannot be opened leave the list the user had.
+void TForm1::Button5Click() {
+  SetUpOpenDialog1();
+  const std::optional<QString> chosen = desktop_->RunOpenDialog(*OpenDialog1);
+  if (!chosen)
+    return;
+  if (!HasKeywordFileExtension(ToU16String(*chosen))) {
+    ShowErrorBox(*desktop_, this, u"这不是文本文件"_s);
+    return;
+  }
+  KeywordFile file(std::filesystem::path(QFile::encodeName(*chosen).toStdString()));
+  Edit1->clear();
+  std::u16string list;
+  try {
+    file.AppendLinesTo(list, codePage_ ? *codePage_ : AnsiCodePage::System());
+  } catch (...) {
+    Edit1->setText(ToQString(list));
+    throw;
+  }
+  Edit1->setText(ToQString(list));
+}
+
+void TForm1::ListView1ColumnClick(int) {
+  results_.SortBySales();
+}
+
+void TForm1::ListView1DblClick() {
+  const int index = SelectedIndex();
+  if (index == -1)
+    return;
+  desktop_->OpenAddress(u"http://"_s + ToQString(results_.Row(index).ShopUrl));
+}
+
+void TForm1::MakeLastRowVisible() {
+  const int last = results_.Count() - 1;
+  if (last < 0)
+    return;
+  const QModelIndex lastRow = model_->index(last, 0);
+  const QRect row = ListView1->visualRect(lastRow);
+  const QRect shown = ListView1->viewport()->rect();
+  if (row.bottom() >= shown.top() && row.top() <= shown.bottom())
+    return;
+  const int horizontal = ListView1->horizontalScrollBar()->value();
+  ListView1->scrollTo(lastRow, QAbstractItemView::EnsureVisible);
+  ListView1->horizontalScrollBar()->setValue(horizontal);
+}
+
+int TForm1::SelectedIndex() const {
+  const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+}  // namespace velkor
