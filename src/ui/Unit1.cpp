@@ -41,6 +41,7 @@ TForm1::TForm1(QWidget* parent)
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
   SetUpWindow();
   SetUpListView1();
+  SetUpRadioGroup();
   WireHandlers();
   FormCreate();
 }
@@ -89,6 +90,17 @@ void TForm1::SetUpListView1() {
                           ? clientWidth - ResultListModel::FixedColumnsWidth()
                           : ResultListModel::ColumnWidth(column);
     header->resizeSection(column, width);
+  }
+}
+
+// The two radio buttons are one tab stop, entered at the checked one.
+void TForm1::SetUpRadioGroup() {
+  for (QRadioButton* button : {RadioButton1, RadioButton2}) {
+    const auto takeTabWhenChecked = [button](bool checked) {
+      button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    takeTabWhenChecked(button->isChecked());
+    connect(button, &QRadioButton::toggled, this, takeTabWhenChecked);
   }
 }
 

@@ -53,6 +53,7 @@ class TForm1 : public QWidget, private Ui::TForm1 {
 
   void SetUpWindow();
   void SetUpListView1();
+  void SetUpRadioGroup();
   void SetUpOpenDialog1();
   void WireHandlers();
   void WireClick(QAbstractButton* button, void (TForm1::*handler)());

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FileFailure.h"
+#include "KeywordFile.h"
+#include "TempDir.h"
+#include "Utf.h"
+
+namespace velkor {
+namespace {
+
+class KeywordFileTest : public ::testing::Test {
+ protected:
+  std::filesystem::path Write(const std::string& bytes, const std::string& name = "keys.txt") {
+    const std::filesystem::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  static std::vector<std::string> Lines(const std::filesystem::path& path) {
+    KeywordFile file(path);
+    std::vector<std::string> lines;
+    for (std::string line; file.ReadLine(line);)
+      lines.push_back(line);
+    return lines;
+  }
+
+  static std::u16string List(const std::filesystem::path& path, const AnsiCodePage& codePage) {
+    KeywordFile file(path);
+    std::u16string list;
+    file.AppendLinesTo(list, codePage);
+    return list;
+  }
+
+  test::TempDir dir_;
+};
+
+TEST_F(KeywordFileTest, EndsLinesAtLfOrCrLfDropsLoneCrAndStopsAt1A) {
+  const struct {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"\x1A", {}},
+      {"abc", {"abc"}},
+      {"abc\n", {"abc"}},
+      {"abc\r\n", {"abc"}},
+      {"a\rb\r\nc", {"ab", "c"}},
+      {"a\r", {"a"}},
+      {"\r", {""}},
+      {"a\n\nb\n", {"a", "", "b"}},
+      {"a\r\n\r\n", {"a", ""}},
+      {"x\ny\x1Az\n", {"x", "y"}},
+      {"x\n\x1A\n", {"x"}},
+      {"a|b c|\"d e\"", {"a|b c|\"d e\""}},
+      {"\xEF\xBB\xBFkey", {"\xEF\xBB\xBFkey"}},
+      {std::string("n\0l\n", 4), {std::string("n\0l", 3)}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Lines(Write(c.bytes)), c.lines) << testing::PrintToString(c.bytes);
+}
+
+TEST_F(KeywordFileTest, ReadsLinesLongerThanItsBufferAcrossReads) {
+  const std::string longLine(200'000, 'k');
+  const std::string crLfAcrossBuffers = std::string(64 * 1024 - 1, 'a') + "\r\nb";
+  EXPECT_EQ(Lines(Write(longLine + "\n" + longLine)), (std::vector{longLine, longLine}));
+  EXPECT_EQ(Lines(Write(crLfAcrossBuffers)),
+            (std::vector{std::string(64 * 1024 - 1, 'a'), std::string("b")}));
+}
+
+TEST_F(KeywordFileTest, JoinsDecodedLinesWithABar) {
+  const AnsiCodePage gbk("GBK");
+  const AnsiCodePage utf8("UTF-8");
+  // 女装, 男鞋 in GBK; then a GBK lead byte that the line end cuts off.
+  EXPECT_EQ(List(Write("\xC5\xAE\xD7\xB0\r\n\xC4\xD0\xD0\xAC\r\n"), gbk), u"女装|男鞋");
+  EXPECT_EQ(List(Write("a\xC5\r\nb"), gbk), u"a\xFFFD|b");
+  EXPECT_EQ(List(Write("女装\n\n男鞋"), utf8), u"女装||男鞋");
+  EXPECT_EQ(List(Write("\n"), utf8), u"");
+  EXPECT_EQ(List(Write("\nx"), utf8), u"|x");
+  EXPECT_EQ(List(Write("a|b|c"), utf8), u"a|b|c");
+}
+
+TEST_F(KeywordFileTest, FailsToOpenAMissingFileOrAFolderNamingIt) {
+  const std::filesystem::path missing = dir_ / "missing.txt";
+  const std::filesystem::path folder = dir_ / "folder.txt";
+  std::filesystem::create_directory(folder);
+  for (const auto& [path, reason] :
+       {std::pair{missing, "No such file or directory"}, std::pair{folder, "Is a directory"}}) {
+    try {
+      KeywordFile file(path);
+      ADD_FAILURE() << path << " opened";
+    } catch (const FileFailure& failure) {
+      EXPECT_EQ(ToUtf8(failure.Message()), "Cannot open file \"" + path.string() + "\". " + reason);
+    }
+  }
+}
+
+TEST_F(KeywordFileTest, FailsOnAReadThatFails) {
+  // The process's own memory at address 0 opens but cannot be read.
+  const std::filesystem::path unreadable = dir_ / "memory.txt";
+  std::filesystem::create_symlink("/proc/self/mem", unreadable);
+  KeywordFile file(unreadable);
+  std::string line;
+  EXPECT_THROW(file.ReadLine(line), FileFailure);
+}
+
+TEST(HasKeywordFileExtension, AcceptsTxtInAnyLetterCaseOnly) {
+  for (const char16_t* name :
+       {u"/d/keys.txt", u"/d/KEYS.TXT", u"/d/k.Txt", u"/d/a.b.txt", u"/d/.txt", u"keys.txt"})
+    EXPECT_TRUE(HasKeywordFileExtension(name)) << ToUtf8(name);
+  for (const char16_t* name : {u"/d/keys.csv", u"/d/keys", u"/d/keys.", u"/d/keys.txt.bak",
+                               u"/d/keys.text", u"/d.txt/keys", u"/d/keys.tx", u"/d/keys.txtx"})
+    EXPECT_FALSE(HasKeywordFileExtension(name)) << ToUtf8(name);
+}
+
+}  // namespace
+}  // namespace velkor

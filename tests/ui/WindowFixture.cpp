@@ -1,0 +1,32 @@
+#include "WindowFixture.h"
+
+#include <QtTest/QTest>
+
+namespace velkor::test {
+
+void FakeDesktop::RunBox(QMessageBox& box) {
+  boxes.push_back(
+      {box.windowTitle(), box.text(), box.icon(), box.standardButtons(), box.textFormat()});
+}
+
+std::optional<QString> FakeDesktop::RunOpenDialog(QFileDialog& dialog) {
+  openDialogs.push_back({dialog.nameFilters(), dialog.defaultSuffix(), dialog.fileMode(),
+                         dialog.acceptMode(), dialog.options(), dialog.windowTitle()});
+  if (openDialogAnswers.empty()) {
+    ADD_FAILURE() << "the open-file dialog opened unexpectedly";
+    return std::nullopt;
+  }
+  std::optional<QString> answer = openDialogAnswers.front();
+  openDialogAnswers.pop_front();
+  return answer;
+}
+
+WindowTest::WindowTest() {
+  auto desktop = std::make_unique<FakeDesktop>();
+  desktop_ = desktop.get();
+  form_.SetDesktop(std::move(desktop));
+  form_.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&form_));
+}
+
+}  // namespace velkor::test

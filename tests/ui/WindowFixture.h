@@ -1,0 +1,74 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <deque>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "Desktop.h"
+#include "Unit1.h"
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
+namespace velkor::test {
+
+// A box as the user would have seen it.
+struct SeenBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon;
+  QMessageBox::StandardButtons buttons;
+  Qt::TextFormat format;
+};
+
+// The open-file dialog as it was set up when it would have opened.
+struct SeenOpenDialog {
+  QStringList nameFilters;
+  QString defaultSuffix;
+  QFileDialog::FileMode fileMode;
+  QFileDialog::AcceptMode acceptMode;
+  QFileDialog::Options options;
+  QString windowTitle;
+};
+
+// Answers the window's boxes and dialogs in the user's place and keeps what
+// the window asked for.
+class FakeDesktop : public Desktop {
+ public:
+  void RunBox(QMessageBox& box) override;
+  std::optional<QString> RunOpenDialog(QFileDialog& dialog) override;
+  void OpenAddress(const QString& address) override { openedAddresses.push_back(address); }
+
+  std::vector<SeenBox> boxes;
+  std::vector<SeenOpenDialog> openDialogs;
+  // The user's next choices in the open-file dialog; nothing is a cancel.
+  std::deque<std::optional<QString>> openDialogAnswers;
+  std::vector<QString> openedAddresses;
+};
+
+// The real window, shown on the offscreen screen, with the fake desktop.
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest();
+
+  template <typename Control>
+  Control* Find(const char* name) {
+    auto* control = form_.findChild<Control*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+
+  static QString ApplicationTitleOfTests() { return QStringLiteral("ui_tests"); }
+
+  TForm1 form_;
+  FakeDesktop* desktop_;
+};
+
+}  // namespace velkor::test
