@@ -17,8 +17,9 @@ namespace {
 constexpr char kEndOfFile = '\x1A';
 
 [[noreturn]] void ThrowFileFailure(const char* what, const std::filesystem::path& path, int error) {
-  throw FileFailure(
-      FromUtf8(std::string(what) + " \"" + path.string() + "\". " + std::strerror(error)));
+  // File names are UTF-8; the system words its reasons in the locale's character set.
+  throw FileFailure(FromUtf8(std::string(what) + " \"" + path.string() + "\". ") +
+                    AnsiCodePage::System().Decode(std::strerror(error)));
 }
 
 }  // namespace
