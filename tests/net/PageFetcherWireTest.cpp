@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "FetcherTestSupport.h"
 #include "ScriptedServer.h"
 
@@ -117,6 +119,34 @@ TEST(PageFetcherWire, SendsCookieBytesBackAsTheyCame) {
   EXPECT_NE(requests[1].find("\r\nCookie: token=\xe4\xb8\xad\xff; plain=1\r\n\r\n"),
             std::string::npos)
       << requests[1];
+}
+
+TEST(PageFetcherWire, TakesCookiesFromErrorResponsesToo) {
+  ScriptedServer server([](ScriptedConnection& connection) {
+    while (const std::optional<std::string> request = connection.ReadRequest()) {
+      if (request->starts_with("GET /missing "))
+        connection.Send(HttpResponse("HTTP/1.1 404 Not Found", {"Set-Cookie: lost=1"}, "gone"));
+      else
+        connection.Send(HttpResponse("HTTP/1.1 200 OK", {}, "x"));
+    }
+  });
+  PageFetcher fetcher(TestSettings());
+  EXPECT_EQ(FailureOf(fetcher, server.Url("/missing")).StatusCode(), 404);
+  fetcher.Get(Utf16(server.Url("/next")));
+  const std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_NE(requests[1].find("\r\nCookie: lost=1\r\n"), std::string::npos) << requests[1];
+  EXPECT_EQ(server.ConnectionCount(), 1);
+}
+
+TEST(PageFetcherWire, GoesDirectWhateverTheEnvironmentNamesAsProxy) {
+  ScriptedServer server(AnswerAll(HttpResponse("HTTP/1.1 200 OK", {}, "direct")));
+  setenv("http_proxy", "http://127.0.0.1:9", 1);
+  setenv("HTTP_PROXY", "http://127.0.0.1:9", 1);
+  setenv("all_proxy", "http://127.0.0.1:9", 1);
+  PageFetcher fetcher(TestSettings());
+  EXPECT_EQ(fetcher.Get(Utf16(server.Url("/"))), u"direct");
+  EXPECT_TRUE(server.Requests().at(0).starts_with("GET / HTTP/1.1\r\n"));
 }
 
 }  // namespace
