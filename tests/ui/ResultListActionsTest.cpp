@@ -109,6 +109,32 @@ TEST_F(ResultListActionsTest, ARejectedSalesTextShowsTheFailureAndKeepsTheExchan
   EXPECT_TRUE(form_.isVisible());
 }
 
+TEST_F(ResultListActionsTest, ManyAppendsAndAWholeSortRepaintTheListOnlyWhenItIsDrawn) {
+  struct PaintCounter : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+      paints += event->type() == QEvent::Paint;
+      return false;
+    }
+    int paints = 0;
+  } counter;
+  list_->viewport()->installEventFilter(&counter);
+  QSignalSpy changed(list_->model(), &QAbstractItemModel::dataChanged);
+  constexpr int kRows = 2000;
+  for (int row = 0; row < kRows; ++row) {
+    const std::u16string number = QString::number(row + 1).toStdU16String();
+    Append(number, number, u"s");
+    form_.MakeLastRowVisible();
+  }
+  ClickHeader(4);
+  EXPECT_EQ(counter.paints, 0);
+  QApplication::processEvents();
+  EXPECT_LE(counter.paints, 2);
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed.front().at(0).toModelIndex(), list_->model()->index(0, 0));
+  EXPECT_EQ(changed.front().at(1).toModelIndex(), list_->model()->index(kRows - 1, 7));
+  EXPECT_EQ(list_->model()->index(0, 0).data().toString(), QString::number(kRows));
+}
+
 TEST_F(ResultListActionsTest, AHeaderClickOnAnEmptyListDoesNothing) {
   ClickHeader(0);
   EXPECT_TRUE(desktop_->boxes.empty());
