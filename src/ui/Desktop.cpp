@@ -16,6 +16,10 @@ std::optional<QString> Desktop::RunOpenDialog(QFileDialog& dialog) {
   return dialog.selectedFiles().front();
 }
 
+std::optional<QString> Desktop::RunSaveDialog(QFileDialog& dialog) {
+  return RunOpenDialog(dialog);
+}
+
 void Desktop::OpenAddress(const QString& address) {
   QProcess::startDetached(QStringLiteral("xdg-open"), {address});
 }

@@ -19,6 +19,8 @@ class Desktop {
   virtual void RunBox(QMessageBox& box);
   // The chosen file's name, or nothing when the user cancelled.
   virtual std::optional<QString> RunOpenDialog(QFileDialog& dialog);
+  // The path chosen to save to, or nothing when the user cancelled.
+  virtual std::optional<QString> RunSaveDialog(QFileDialog& dialog);
   // Hands the address unchanged to the default handler (xdg-open, started
   // detached and without a shell); what becomes of it is the desktop's affair.
   virtual void OpenAddress(const QString& address);

@@ -1,7 +1,9 @@
 #include "Unit1.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
@@ -13,6 +15,7 @@
 #include "MessageBoxes.h"
 #include "QtText.h"
 #include "ResultListModel.h"
+#include "Save2Excel.h"
 
 namespace velkor {
 
@@ -23,6 +26,30 @@ namespace {
 constexpr QSize kClientSize(881, 503);
 constexpr int kFontPixelSize = 11;
 constexpr int kRowHeight = 17;
+
+// What an export reads of the result list: the seven texts after the row number.
+class ResultListRows : public ExportRows {
+ public:
+  explicit ResultListRows(const ResultList& list) : list_(list) {}
+
+  int Count() const override { return list_.Count(); }
+  ExportRow GetRow(int index) const override {
+    ShopRecord row = list_.GetRow(index);
+    return {std::move(row.ShopTitle), std::move(row.WangwangId), std::move(row.Address),
+            std::move(row.Sales),     std::move(row.Contact),    std::move(row.MainBusiness),
+            std::move(row.ShopUrl)};
+  }
+
+ private:
+  const ResultList& list_;
+};
+
+void SetBusyCursor(bool busy) {
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
 
 // Adds entries to an editable list and leaves it as it was: no entry
 // selected, its text as shown before.
@@ -36,9 +63,14 @@ void AppendEntries(QComboBox* box, const QStringList& entries) {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), desktop_(std::make_unique<Desktop>()), OpenDialog1(new QFileDialog(this)) {
+    : QWidget(parent),
+      desktop_(std::make_unique<Desktop>()),
+      OpenDialog1(new QFileDialog(this)),
+      SaveDialog1(new QFileDialog(this)) {
   setupUi(this);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+  SetUpSaveDialog1();
   SetUpWindow();
   SetUpListView1();
   SetUpRadioGroup();
@@ -163,7 +195,17 @@ void TForm1::FormCreate() {
 
 void TForm1::Button1Click() {}
 
-void TForm1::Button2Click() {}
+// The dialog keeps the last chosen path and offers it again.
+void TForm1::Button2Click() {
+  const std::optional<QString> chosen = desktop_->RunSaveDialog(*SaveDialog1);
+  if (!chosen)
+    return;
+  const QFileInfo path(*chosen);
+  SaveDialog1->setDirectory(path.absolutePath());
+  SaveDialog1->selectFile(path.fileName());
+  if (ExportToExcel(ResultListRows(results_), ToU16String(*chosen), SetBusyCursor))
+    ShowInformationBox(*desktop_, this, u"导出成功。"_s);
+}
 
 void TForm1::Button3Click() {}
 
@@ -178,6 +220,14 @@ void TForm1::Button4Click() {
 void TForm1::Edit3KeyPress(QChar key) {
   if (key == u'\r')
     Button4->click();
+}
+
+// No filter, no default extension, no title of its own, and no question when
+// the file exists.
+void TForm1::SetUpSaveDialog1() {
+  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog1->setFileMode(QFileDialog::AnyFile);
+  SaveDialog1->setOptions(QFileDialog::DontConfirmOverwrite);
 }
 
 void TForm1::SetUpOpenDialog1() {

@@ -55,6 +55,7 @@ class TForm1 : public QWidget, private Ui::TForm1 {
   void SetUpListView1();
   void SetUpRadioGroup();
   void SetUpOpenDialog1();
+  void SetUpSaveDialog1();
   void WireHandlers();
   void WireClick(QAbstractButton* button, void (TForm1::*handler)());
   template <typename Handler>
@@ -65,6 +66,7 @@ class TForm1 : public QWidget, private Ui::TForm1 {
   std::unique_ptr<Desktop> desktop_;
   const AnsiCodePage* codePage_ = nullptr;
   QFileDialog* OpenDialog1;
+  QFileDialog* SaveDialog1;
 };
 
 }  // namespace velkor

@@ -21,6 +21,19 @@ std::optional<QString> FakeDesktop::RunOpenDialog(QFileDialog& dialog) {
   return answer;
 }
 
+std::optional<QString> FakeDesktop::RunSaveDialog(QFileDialog& dialog) {
+  saveDialogs.push_back({{dialog.nameFilters(), dialog.defaultSuffix(), dialog.fileMode(),
+                          dialog.acceptMode(), dialog.options(), dialog.windowTitle()},
+                         dialog.selectedFiles()});
+  if (saveDialogAnswers.empty()) {
+    ADD_FAILURE() << "the save-file dialog opened unexpectedly";
+    return std::nullopt;
+  }
+  std::optional<QString> answer = saveDialogAnswers.front();
+  saveDialogAnswers.pop_front();
+  return answer;
+}
+
 WindowTest::WindowTest() {
   auto desktop = std::make_unique<FakeDesktop>();
   desktop_ = desktop.get();

@@ -38,18 +38,29 @@ struct SeenOpenDialog {
   QString windowTitle;
 };
 
+// The save-file dialog as it was set up when it would have opened, and the
+// path it offered.
+struct SeenSaveDialog {
+  SeenOpenDialog setUp;
+  QStringList offered;
+};
+
 // Answers the window's boxes and dialogs in the user's place and keeps what
 // the window asked for.
 class FakeDesktop : public Desktop {
  public:
   void RunBox(QMessageBox& box) override;
   std::optional<QString> RunOpenDialog(QFileDialog& dialog) override;
+  std::optional<QString> RunSaveDialog(QFileDialog& dialog) override;
   void OpenAddress(const QString& address) override { openedAddresses.push_back(address); }
 
   std::vector<SeenBox> boxes;
   std::vector<SeenOpenDialog> openDialogs;
   // The user's next choices in the open-file dialog; nothing is a cancel.
   std::deque<std::optional<QString>> openDialogAnswers;
+  std::vector<SeenSaveDialog> saveDialogs;
+  // The user's next choices in the save-file dialog; nothing is a cancel.
+  std::deque<std::optional<QString>> saveDialogAnswers;
   std::vector<QString> openedAddresses;
 };
 
