@@ -1,6 +1,8 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <filesystem>
+#include <thread>
 
 #include "Failure.h"
 #include "KeywordFile.h"
@@ -60,13 +63,22 @@ void AppendEntries(QComboBox* box, const QStringList& entries) {
   box->setEditText(shown);
 }
 
+// The fetcher serves the window's messages while it waits.
+FetcherSettings WindowFetcherSettings() {
+  FetcherSettings settings;
+  settings.MessagePump = [] { QCoreApplication::processEvents(); };
+  return settings;
+}
+
 }  // namespace
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(QWidget* parent, MarketSettings market)
     : QWidget(parent),
       desktop_(std::make_unique<Desktop>()),
       OpenDialog1(new QFileDialog(this)),
-      SaveDialog1(new QFileDialog(this)) {
+      SaveDialog1(new QFileDialog(this)),
+      fetcher_(WindowFetcherSettings()),
+      run_(*this, pages_, std::move(market)) {
   setupUi(this);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
@@ -193,7 +205,30 @@ void TForm1::FormCreate() {
                 {u"100%"_s, u"99%以上"_s, u"98%以上"_s, u"97%以上"_s, u"96%以上"_s, u"不限"_s});
 }
 
-void TForm1::Button1Click() {}
+// A failed results page ends the run with the failure box. A close request
+// that came during the run is carried out once the run is over; the boxes the
+// run opens after it close at once.
+void TForm1::Button1Click() {
+  if (run_.InProgress())
+    return;
+  try {
+    run_.Start();
+  } catch (const Failure& failure) {
+    if (!closeRequested_)
+      ShowFailureBox(*desktop_, this, ToQString(failure.Message()));
+  } catch (const std::exception& failure) {
+    if (!closeRequested_)
+      ShowFailureBox(*desktop_, this, QString::fromUtf8(failure.what()));
+  }
+  if (closeRequested_) {
+    closeRequested_ = false;
+    close();
+  }
+}
+
+void TForm1::GetPageInfo(const std::u16string& sUrl, const std::u16string& sType, int iPageIndex) {
+  run_.GetPageInfo(sUrl, sType, iPageIndex);
+}
 
 // The dialog keeps the last chosen path and offers it again.
 void TForm1::Button2Click() {
@@ -207,7 +242,56 @@ void TForm1::Button2Click() {
     ShowInformationBox(*desktop_, this, u"导出成功。"_s);
 }
 
-void TForm1::Button3Click() {}
+void TForm1::Button3Click() {
+  run_.Stop();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!run_.InProgress()) {
+    QWidget::closeEvent(event);
+    return;
+  }
+  closeRequested_ = true;
+  event->ignore();
+}
+
+std::u16string TForm1::KeywordListText() const {
+  return ToU16String(Edit1->text());
+}
+
+std::u16string TForm1::PageCountText() const {
+  return ToU16String(Edit2->text());
+}
+
+std::u16string TForm1::ShopTypeText() const {
+  return ToU16String(ComboBox1->currentText());
+}
+
+std::u16string TForm1::RegionText() const {
+  return ToU16String(ComboBox2->currentText());
+}
+
+std::u16string TForm1::RatingThresholdText() const {
+  return ToU16String(ComboBox3->currentText());
+}
+
+ContactPriority TForm1::CurrentContactPriority() const {
+  return RadioButton1->isChecked() ? ContactPriority::WangwangFirst : ContactPriority::PhoneFirst;
+}
+
+void TForm1::WriteStatusLine(const std::u16string& text) {
+  StatusBar1->showMessage(ToQString(text));
+}
+
+void TForm1::ShowInformation(const std::u16string& text) {
+  if (!closeRequested_)
+    ShowInformationBox(*desktop_, this, ToQString(text));
+}
+
+// The pause serves no messages: a click made meanwhile waits in the queue.
+void TForm1::Pause(std::chrono::milliseconds duration) {
+  std::this_thread::sleep_for(duration);
+}
 
 void TForm1::Button4Click() {
   if (Edit1->text().isEmpty())

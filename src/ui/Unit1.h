@@ -5,6 +5,11 @@
 
 #include "AnsiCodePage.h"
 #include "Desktop.h"
+#include "FetcherPageSource.h"
+#include "HarvestRun.h"
+#include "HarvestWindow.h"
+#include "MarketSettings.h"
+#include "PageFetcher.h"
 #include "ResultList.h"
 #include "ui_Unit1.h"
 
@@ -18,17 +23,19 @@ class ResultListModel;
 // The program's one window: its controls come from Unit1.ui, the handlers are
 // the methods named after control and event. Every handler is wired through a
 // guard, so a failure it lets out shows in the failure box and never reaches
-// Qt's event loop.
-class TForm1 : public QWidget, private Ui::TForm1 {
+// Qt's event loop. It owns the one PageFetcher, which serves the window's
+// messages while it waits, so any handler can run inside a harvest.
+class TForm1 : public QWidget, public HarvestWindow, private Ui::TForm1 {
   Q_OBJECT
 
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  // The marketplace is the compiled one unless tests hand in their own.
+  explicit TForm1(QWidget* parent = nullptr, MarketSettings market = CompiledMarketSettings());
   ~TForm1() override;
 
-  ResultList& Results() { return results_; }
+  ResultList& Results() override { return results_; }
   // Scrolls the list only when its last row is wholly out of view.
-  void MakeLastRowVisible();
+  void MakeLastRowVisible() override;
   // The selected row's index, or -1.
   int SelectedIndex() const;
 
@@ -39,10 +46,13 @@ class TForm1 : public QWidget, private Ui::TForm1 {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A close request during a harvest is kept until Button1Click returns.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void FormCreate();
   void Button1Click();
+  void GetPageInfo(const std::u16string& sUrl, const std::u16string& sType, int iPageIndex);
   void Button2Click();
   void Button3Click();
   void Button4Click();
@@ -61,12 +71,27 @@ class TForm1 : public QWidget, private Ui::TForm1 {
   template <typename Handler>
   void Guarded(Handler&& handler) noexcept;
 
+  // The window's operations as the harvest sees them.
+  std::u16string KeywordListText() const override;
+  std::u16string PageCountText() const override;
+  std::u16string ShopTypeText() const override;
+  std::u16string RegionText() const override;
+  std::u16string RatingThresholdText() const override;
+  ContactPriority CurrentContactPriority() const override;
+  void WriteStatusLine(const std::u16string& text) override;
+  void ShowInformation(const std::u16string& text) override;
+  void Pause(std::chrono::milliseconds duration) override;
+
   ResultList results_;
   std::unique_ptr<ResultListModel> model_;
   std::unique_ptr<Desktop> desktop_;
   const AnsiCodePage* codePage_ = nullptr;
   QFileDialog* OpenDialog1;
   QFileDialog* SaveDialog1;
+  PageFetcher fetcher_;
+  FetcherPageSource pages_{fetcher_};
+  HarvestRun run_;
+  bool closeRequested_ = false;
 };
 
 }  // namespace velkor

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CurrentDirectory.h"
 #include "Failure.h"
 #include "FakeHarvestWindow.h"
 #include "HarvestRun.h"
@@ -61,22 +62,6 @@ std::vector<ListedShop> Shops(const std::u16string& prefix, int count) {
 std::u16string ContactOf(const ListedShop& shop) {
   return u"tel-" + shop.wangwangId;
 }
-
-// Makes a folder the current directory for as long as the object lives, so the
-// page dump of a test lands there.
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::filesystem::path& path)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~CurrentDirectory() { std::filesystem::current_path(previous_); }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
 
 // A run with its fake window and in-memory pages, in a folder of its own.
 struct Harness {

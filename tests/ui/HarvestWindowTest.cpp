@@ -1,0 +1,286 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CurrentDirectory.h"
+#include "QtText.h"
+#include "StandInMarketplace.h"
+#include "TempDir.h"
+#include "Unit1.h"
+#include "Utf.h"
+#include "WindowFixture.h"
+
+namespace velkor::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::Field;
+using ::testing::IsEmpty;
+
+constexpr int kShopsPerPage = 5;  // one shop page of each kind
+
+StandInMarketplace::Options MarketplaceOptions() {
+  StandInMarketplace::Options options;
+  options.shopsPerPage = kShopsPerPage;
+  return options;
+}
+
+std::u16string Decimal(int value) {
+  return FromUtf8(std::to_string(value));
+}
+
+// The request line's target.
+std::string TargetOf(const std::string& head) {
+  const std::size_t start = head.find(' ') + 1;
+  return head.substr(start, head.find(' ', start) - start);
+}
+
+// Runs an action at every turn of the window's message pump until it says it
+// is done; while the harvest runs, that is while a fetch waits.
+class WhileFetching {
+ public:
+  explicit WhileFetching(std::function<bool()> action) : action_(std::move(action)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (action_())
+        timer_.stop();
+    });
+    timer_.start(0);
+  }
+
+ private:
+  std::function<bool()> action_;
+  QTimer timer_;
+};
+
+// The real window searching the stand-in marketplace over 127.0.0.1, in a
+// folder of its own for the page dump.
+class HarvestWindowTest : public ::testing::Test {
+ protected:
+  HarvestWindowTest()
+      : marketplace_(MarketplaceOptions()),
+        form_(nullptr, MarketSettings{marketplace_.SearchEndpoint(), u"taobao.com"}) {
+    auto desktop = std::make_unique<FakeDesktop>();
+    desktop_ = desktop.get();
+    form_.SetDesktop(std::move(desktop));
+    form_.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form_));
+  }
+
+  template <typename Control>
+  Control* Find(const char* name) {
+    auto* control = form_.findChild<Control*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+
+  // Chinese comes in through the input method, as a user types it.
+  void TypeSearch(const QString& keywords, const QString& pageCount) {
+    QLineEdit* list = Find<QLineEdit>("Edit1");
+    list->setFocus();
+    QInputMethodEvent typed;
+    typed.setCommitString(keywords);
+    QApplication::sendEvent(list, &typed);
+    QLineEdit* pages = Find<QLineEdit>("Edit2");
+    pages->selectAll();
+    QTest::keyClicks(pages, pageCount);
+  }
+
+  void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
+
+  QString StatusLine() { return Find<QStatusBar>("StatusBar1")->currentMessage(); }
+
+  std::vector<ShopRecord> Rows() {
+    std::vector<ShopRecord> rows;
+    for (int i = 0; i < form_.Results().Count(); ++i)
+      rows.push_back(form_.Results().GetRow(i));
+    return rows;
+  }
+
+  // The rows that the served pages should give: the first shops of each page,
+  // in order, those that have the value the priority asks for.
+  std::vector<ShopRecord> ExpectedRows(const std::vector<std::pair<std::u16string, int>>& pages,
+                                       ContactPriority priority, std::size_t shopsPerPage) {
+    std::vector<ShopRecord> rows;
+    for (const auto& [keyword, pageIndex] : pages) {
+      const std::vector<ServedShop> served = marketplace_.ServedShops(keyword, pageIndex);
+      EXPECT_EQ(served.size(), static_cast<std::size_t>(kShopsPerPage));
+      for (std::size_t i = 0; i < std::min(shopsPerPage, served.size()); ++i) {
+        const GeneratedShop& shop = served[i].shop;
+        const bool wanted = priority == ContactPriority::WangwangFirst ? !shop.WangwangId.empty()
+                                                                       : !shop.Contact.empty();
+        if (wanted) {
+          rows.push_back({Decimal(static_cast<int>(rows.size()) + 1), keyword + u":" + shop.Title,
+                          shop.WangwangId, shop.Address, shop.Sales, shop.Contact,
+                          shop.MainBusiness, shop.ShopUrl});
+        }
+      }
+    }
+    return rows;
+  }
+
+  // Every request went out with the program's head, and every one after the
+  // first results page carried the marketplace's two cookies.
+  void ExpectEveryRequestHeadAsTheProgramSendsIt() {
+    const std::vector<std::string> log = marketplace_.Log();
+    ASSERT_FALSE(log.empty());
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      std::string expected = "GET " + TargetOf(log[i]) +
+                             " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(marketplace_.Port()) +
+                             "\r\nAccept: text/html,application/xhtml+xml,application/xml;q=0.9,"
+                             "*/*;q=0.8\r\nAccept-Encoding: identity\r\nUser-Agent: Mozilla/5.0 "
+                             "(compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n";
+      if (i > 0) {
+        expected += "Cookie: " + std::string(StandInMarketplace::kSessionCookie) + "; " +
+                    StandInMarketplace::kLoginCookie + "\r\n";
+      }
+      EXPECT_EQ(log[i], expected + "\r\n") << "request " << i;
+    }
+  }
+
+  std::vector<std::string> ResultsPagesRequested() {
+    std::vector<std::string> targets;
+    for (const std::string& head : marketplace_.Log()) {
+      const std::string target = TargetOf(head);
+      if (target.starts_with("/search?"))
+        targets.push_back(target.substr(target.rfind("&s=")));
+    }
+    return targets;
+  }
+
+  std::vector<QString> BoxTexts() {
+    std::vector<QString> texts;
+    for (const SeenBox& box : desktop_->boxes)
+      texts.push_back(box.text);
+    return texts;
+  }
+
+  TempDir folder_;
+  CurrentDirectory here_{folder_.Path()};
+  StandInMarketplace marketplace_;
+  TForm1 form_;
+  FakeDesktop* desktop_;
+};
+
+TEST_F(HarvestWindowTest, HarvestListsWhatTheMarketplaceServed) {
+  TypeSearch(QStringLiteral("连衣裙|T恤"), QStringLiteral("2"));
+  Click("Button1");
+
+  EXPECT_THAT(BoxTexts(), ElementsAre(QStringLiteral("任务完成。")));
+  EXPECT_EQ(StatusLine(), QStringLiteral("任务完成"));
+  EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=20", "&s=0", "&s=20"));
+  const std::vector<ShopRecord> expected =
+      ExpectedRows({{u"连衣裙", 0}, {u"连衣裙", 1}, {u"T恤", 0}, {u"T恤", 1}},
+                   ContactPriority::PhoneFirst, kShopsPerPage);
+  EXPECT_EQ(expected.size(), 12u) << "three of five shop pages give a contact";
+  EXPECT_EQ(Rows(), expected);
+  EXPECT_EQ(Find<QTableView>("ListView1")->model()->rowCount(), 12);
+  ExpectEveryRequestHeadAsTheProgramSendsIt();
+}
+
+TEST_F(HarvestWindowTest, WangwangFirstListsShopsWhosePagesGaveNoContact) {
+  TypeSearch(QStringLiteral("女装"), QStringLiteral("1"));
+  QTest::mouseClick(Find<QRadioButton>("RadioButton1"), Qt::LeftButton);
+  Click("Button1");
+
+  const std::vector<ShopRecord> expected =
+      ExpectedRows({{u"女装", 0}}, ContactPriority::WangwangFirst, kShopsPerPage);
+  EXPECT_EQ(expected.size(), 5u);
+  EXPECT_EQ(Rows(), expected);
+  EXPECT_THAT(BoxTexts(), ElementsAre(QStringLiteral("任务完成。")));
+}
+
+TEST_F(HarvestWindowTest, StopDuringAFetchEndsTheEntriesAndTheRunGoesOn) {
+  TypeSearch(QStringLiteral("女装"), QStringLiteral("3"));
+  int pageRequestsAtStop = 0;
+  const WhileFetching stopper([&] {
+    pageRequestsAtStop = static_cast<int>(marketplace_.Log().size());
+    if (pageRequestsAtStop < 3)
+      return false;
+    QTest::mouseClick(Find<QPushButton>("Button3"), Qt::LeftButton);
+    return true;
+  });
+  Click("Button1");
+
+  EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=20", "&s=40"));
+  const std::vector<std::string> log = marketplace_.Log();
+  EXPECT_TRUE(TargetOf(log[log.size() - 1]).starts_with("/search?"))
+      << "no shop page after the stop";
+  EXPECT_TRUE(TargetOf(log[log.size() - 2]).starts_with("/search?"));
+  // The entry under way when Stop came was finished: its row is there.
+  std::size_t shopsHandled = 0;
+  for (const std::string& head : log) {
+    const std::string target = TargetOf(head);
+    if (target.starts_with("/shop/") && !target.ends_with("/index.htm"))
+      ++shopsHandled;
+  }
+  EXPECT_GE(shopsHandled, 2u);
+  EXPECT_LT(shopsHandled, static_cast<std::size_t>(kShopsPerPage));
+  EXPECT_EQ(Rows(), ExpectedRows({{u"女装", 0}}, ContactPriority::PhoneFirst, shopsHandled));
+  EXPECT_THAT(BoxTexts(), ElementsAre(QStringLiteral("任务完成。")));
+  EXPECT_EQ(StatusLine(), QStringLiteral("任务完成"));
+}
+
+TEST_F(HarvestWindowTest, StartDuringARunIsIgnored) {
+  TypeSearch(QStringLiteral("女装"), QStringLiteral("1"));
+  int clicks = 0;
+  const WhileFetching clicker([&] {
+    QTest::mouseClick(Find<QPushButton>("Button1"), Qt::LeftButton);
+    return ++clicks == 3;
+  });
+  Click("Button1");
+
+  EXPECT_EQ(clicks, 3);
+  EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0"));
+  EXPECT_EQ(Rows(), ExpectedRows({{u"女装", 0}}, ContactPriority::PhoneFirst, kShopsPerPage));
+  EXPECT_THAT(BoxTexts(), ElementsAre(QStringLiteral("任务完成。")));
+}
+
+// The close request waits for the run: the window stays meanwhile, the
+// completion box closes at once, and then the program ends.
+TEST_F(HarvestWindowTest, ClosingDuringARunEndsTheProgramAfterTheRun) {
+  TypeSearch(QStringLiteral("女装"), QStringLiteral("2"));
+  bool visibleAfterClose = false;
+  bool closed = false;
+  const WhileFetching closer([&] {
+    if (marketplace_.Log().size() < 2)
+      return false;
+    if (!closed) {
+      closed = true;
+      form_.close();
+      return false;
+    }
+    visibleAfterClose = form_.isVisible();
+    Find<QTableView>("ListView1")->horizontalHeader()->sectionClicked(4);
+    return true;
+  });
+  bool timedOut = false;
+  QTimer::singleShot(0, &form_, [&] { Click("Button1"); });
+  QTimer::singleShot(60000, qApp, [&] {
+    timedOut = true;
+    QCoreApplication::quit();
+  });
+  QApplication::exec();
+
+  EXPECT_FALSE(timedOut);
+  EXPECT_TRUE(visibleAfterClose);
+  EXPECT_FALSE(form_.isVisible());
+  EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=20"));
+  EXPECT_EQ(StatusLine(), QStringLiteral("任务完成"));
+  EXPECT_THAT(BoxTexts(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace velkor::test
