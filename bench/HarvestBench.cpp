@@ -1,0 +1,82 @@
+// A harvest of 2 keywords x 3 pages in the real window (offscreen) against the
+// stand-in marketplace at VELKOR_MARKETPLACE (an http://127.0.0.1:port that
+// bench/run-harvest starts in a process of its own), beside the sum of the
+// 200 ms pauses that the run must make. Reports the wall time, the run's own
+// overhead over the pauses and the process's peak memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
+#include "Desktop.h"
+#include "QtText.h"
+#include "Unit1.h"
+#include "Utf.h"
+
+namespace {
+
+constexpr int kKeywords = 2;
+constexpr int kPages = 3;
+constexpr int kEntriesHandledPerPage = 20;
+constexpr double kPauseSeconds = 0.2;
+
+// Closes the completion box at once, as a user who is waiting for it would.
+class AnsweringDesktop : public velkor::Desktop {
+ public:
+  void RunBox(QMessageBox& box) override { lastBox = box.text(); }
+  QString lastBox;
+};
+
+double PeakMemoryMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_HarvestTwoKeywordsThreePages(benchmark::State& state) {
+  const char* endpoint = std::getenv("VELKOR_MARKETPLACE");
+  if (endpoint == nullptr) {
+    state.SkipWithError("VELKOR_MARKETPLACE is not set; bench/run-harvest sets it");
+    return;
+  }
+  const double pauses = kKeywords * kPages * kEntriesHandledPerPage * kPauseSeconds;
+  double wall = 0;
+  for (auto _ : state) {
+    velkor::TForm1 form(nullptr, {velkor::FromUtf8(endpoint), u"taobao.com"});
+    auto desktop = std::make_unique<AnsweringDesktop>();
+    AnsweringDesktop& answers = *desktop;
+    form.SetDesktop(std::move(desktop));
+    form.show();
+    form.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("连衣裙|T恤"));
+    form.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QString::number(kPages));
+    const auto start = std::chrono::steady_clock::now();
+    form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (answers.lastBox != QStringLiteral("任务完成。") ||
+        form.Results().Count() != kKeywords * kPages * 12) {
+      state.SkipWithError("the harvest did not run to its end with the rows expected");
+    }
+  }
+  state.counters["wall_s"] = wall;
+  state.counters["pauses_s"] = pauses;
+  state.counters["overhead_pct"] = (wall - pauses) / pauses * 100.0;
+  state.counters["peak_MB"] = PeakMemoryMegabytes();
+}
+BENCHMARK(BM_HarvestTwoKeywordsThreePages)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
