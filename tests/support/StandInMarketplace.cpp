@@ -177,6 +177,25 @@ std::string RelativeRedirect(std::string_view path) {
       "<html><body>Moved</body></html>");
 }
 
+// Every response of one listed shop by request target: its page, or the
+// redirect and the page it leads to, or a 404.
+std::map<std::string, std::string> ShopResponses(const std::string& path,
+                                                 const ServedShop& served) {
+  switch (served.kind) {
+    case ShopPageKind::GbkLabelledGb2312:
+      return {{path, ShopPage(served.shop, u"gb2312")}};
+    case ShopPageKind::Utf8:
+    case ShopPageKind::WithoutContact:
+      return {{path, ShopPage(served.shop, u"utf-8")}};
+    case ShopPageKind::RelativeRedirect:
+      return {{path, RelativeRedirect(path)},
+              {path + std::string(kRedirectDocument), ShopPage(served.shop, u"gbk")}};
+    case ShopPageKind::Missing:
+      break;
+  }
+  return {{path, Refusal("HTTP/1.1 404 Not Found")}};
+}
+
 }  // namespace
 
 StandInMarketplace::StandInMarketplace(Options options)
@@ -203,8 +222,19 @@ void StandInMarketplace::Serve(ScriptedConnection& connection) {
   }
 }
 
+StandInMarketplace::~StandInMarketplace() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  prepared_.notify_all();
+  for (std::thread& preparer : preparers_) {
+    preparer.join();
+  }
+}
+
 std::string StandInMarketplace::Respond(const std::string& head) {
-  const std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   const std::string_view requestLine = std::string_view(head).substr(0, head.find("\r\n"));
   constexpr std::string_view kGet = "GET ";
   const std::size_t targetEnd = requestLine.rfind(' ');
@@ -216,7 +246,7 @@ std::string StandInMarketplace::Respond(const std::string& head) {
     return RespondToSearch(target.substr(target.find('?') + 1));
   }
   if (target.starts_with("/shop/")) {
-    return RespondWithShopPage(target, HeaderValue(head, "Cookie"));
+    return RespondWithShopPage(std::string(target), HeaderValue(head, "Cookie"), lock);
   }
   return Refusal(target == "/search" ? "HTTP/1.1 400 Bad Request" : "HTTP/1.1 404 Not Found");
 }
@@ -256,47 +286,56 @@ const StandInMarketplace::ResultsPage& StandInMarketplace::ResultsPageFor(
   const GeneratedResultsPage generated = GenerateResultsPage(options);
 
   ResultsPage page{Gbk().Encode(generated.Text), {}};
+  std::vector<std::pair<std::string, ServedShop>> shopPages;
   for (std::size_t i = 0; i < generated.Shops.size(); ++i) {
     ServedShop served{generated.Shops[i], kShopPageKinds[i % kShopPageKinds.size()]};
     if (served.kind == ShopPageKind::Missing || served.kind == ShopPageKind::WithoutContact) {
       served.shop.Contact.clear();
     }
-    shopsByPath_[folder + std::to_string(served.shop.Id)] = served;
+    const std::string path = folder + std::to_string(served.shop.Id);
+    shopTargets_.insert(path);
+    if (served.kind == ShopPageKind::RelativeRedirect) {
+      shopTargets_.insert(path + std::string(kRedirectDocument));
+    }
+    shopPages.emplace_back(path, served);
     page.shops.push_back(std::move(served));
   }
+  PrepareInTheBackground(std::move(shopPages));
   return resultsPages_.emplace(std::pair{keyword, pageIndex}, std::move(page)).first->second;
 }
 
-std::string StandInMarketplace::RespondWithShopPage(std::string_view target,
-                                                    std::string_view cookies) {
+// The shop pages of a results page are made while the program reads that page,
+// as a server with its pages at hand would answer at once.
+void StandInMarketplace::PrepareInTheBackground(
+    std::vector<std::pair<std::string, ServedShop>> shopPages) {
+  if (stopping_) {
+    return;
+  }
+  preparers_.emplace_back([this, shopPages = std::move(shopPages)] {
+    for (const auto& [path, served] : shopPages) {
+      std::map<std::string, std::string> responses = ShopResponses(path, served);
+      {
+        const std::lock_guard lock(mutex_);
+        shopResponses_.merge(responses);
+      }
+      prepared_.notify_all();
+    }
+  });
+}
+
+std::string StandInMarketplace::RespondWithShopPage(const std::string& target,
+                                                    std::string_view cookies,
+                                                    std::unique_lock<std::mutex>& lock) {
   if (!HasCookie(cookies, kSessionCookie) || !HasCookie(cookies, kLoginCookie)) {
     return Refusal("HTTP/1.1 403 Forbidden");
   }
-  std::string path(target);
-  const bool redirected = path.ends_with(kRedirectDocument);
-  if (redirected) {
-    path.resize(path.size() - kRedirectDocument.size());
-  }
-  const auto found = shopsByPath_.find(path);
-  if (found == shopsByPath_.end()) {
+  if (!shopTargets_.contains(target)) {
     return Refusal("HTTP/1.1 404 Not Found");
   }
-  const ServedShop& served = found->second;
-  if (redirected && served.kind != ShopPageKind::RelativeRedirect) {
-    return Refusal("HTTP/1.1 404 Not Found");
-  }
-  switch (served.kind) {
-    case ShopPageKind::GbkLabelledGb2312:
-      return ShopPage(served.shop, u"gb2312");
-    case ShopPageKind::Utf8:
-    case ShopPageKind::WithoutContact:
-      return ShopPage(served.shop, u"utf-8");
-    case ShopPageKind::RelativeRedirect:
-      return redirected ? ShopPage(served.shop, u"gbk") : RelativeRedirect(path);
-    case ShopPageKind::Missing:
-      break;
-  }
-  return Refusal("HTTP/1.1 404 Not Found");
+  prepared_.wait(lock, [&] { return stopping_ || shopResponses_.contains(target); });
+  const auto response = shopResponses_.find(target);
+  return response == shopResponses_.end() ? Refusal("HTTP/1.1 503 Service Unavailable")
+                                          : response->second;
 }
 
 }  // namespace velkor::test

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "MarketPages.h"
@@ -49,6 +52,9 @@ class StandInMarketplace {
 
   explicit StandInMarketplace(Options options);
   StandInMarketplace() : StandInMarketplace(Options{}) {}
+  ~StandInMarketplace();
+  StandInMarketplace(const StandInMarketplace&) = delete;
+  StandInMarketplace& operator=(const StandInMarketplace&) = delete;
 
   int Port() const { return server_.Port(); }
   // What the program's SearchEndpoint must be to search here.
@@ -69,14 +75,20 @@ class StandInMarketplace {
   void Serve(ScriptedConnection& connection);
   std::string Respond(const std::string& head);
   std::string RespondToSearch(std::string_view query);
-  std::string RespondWithShopPage(std::string_view target, std::string_view cookies);
+  std::string RespondWithShopPage(const std::string& target, std::string_view cookies,
+                                  std::unique_lock<std::mutex>& lock);
   const ResultsPage& ResultsPageFor(const std::u16string& keyword, int pageIndex);
+  void PrepareInTheBackground(std::vector<std::pair<std::string, ServedShop>> shopPages);
 
   Options options_;
   mutable std::mutex mutex_;
   std::map<std::pair<std::u16string, int>, ResultsPage> resultsPages_;
-  std::map<std::string, ServedShop> shopsByPath_;  // "/shop/<page>/<id>"
-  ScriptedServer server_;                          // last: it stops before the state above goes
+  std::condition_variable prepared_;
+  bool stopping_ = false;
+  std::set<std::string> shopTargets_;                 // "/shop/<page>/<id>" and redirect targets
+  std::map<std::string, std::string> shopResponses_;  // by target, once prepared
+  std::vector<std::thread> preparers_;
+  ScriptedServer server_;  // last: it stops before the state above goes
 };
 
 }  // namespace velkor::test
