@@ -243,7 +243,7 @@ std::string StandInMarketplace::Respond(const std::string& head) {
   }
   const std::string_view target = requestLine.substr(kGet.size(), targetEnd - kGet.size());
   if (target.starts_with("/search?")) {
-    return RespondToSearch(target.substr(target.find('?') + 1));
+    return RespondToSearch(target.substr(target.find('?') + 1), lock);
   }
   if (target.starts_with("/shop/")) {
     return RespondWithShopPage(std::string(target), HeaderValue(head, "Cookie"), lock);
@@ -251,12 +251,14 @@ std::string StandInMarketplace::Respond(const std::string& head) {
   return Refusal(target == "/search" ? "HTTP/1.1 400 Bad Request" : "HTTP/1.1 404 Not Found");
 }
 
-std::string StandInMarketplace::RespondToSearch(std::string_view query) {
+std::string StandInMarketplace::RespondToSearch(std::string_view query,
+                                                std::unique_lock<std::mutex>& lock) {
   const std::optional<SearchRequest> search = ParseSearchQuery(query);
   if (!search) {
     return Refusal("HTTP/1.1 400 Bad Request");
   }
-  const ResultsPage& page = ResultsPageFor(search->keyword, search->pageIndex);
+  const ResultsPage& page = ResultsPageFor(search->keyword, search->pageIndex, lock);
+  PrepareNextResultsPage(search->keyword, search->pageIndex);
   std::vector<std::string> headers{
       "Content-Type: text/html",
       "Set-Cookie: " + std::string(kSessionCookie) + "; Path=/; Max-Age=31536000",
@@ -269,39 +271,71 @@ std::string StandInMarketplace::RespondToSearch(std::string_view query) {
 }
 
 const StandInMarketplace::ResultsPage& StandInMarketplace::ResultsPageFor(
-    const std::u16string& keyword, int pageIndex) {
-  const auto known = resultsPages_.find({keyword, pageIndex});
+    const std::u16string& keyword, int pageIndex, std::unique_lock<std::mutex>& lock) {
+  const PageKey key{keyword, pageIndex};
+  prepared_.wait(lock, [&] { return stopping_ || !resultsUnderWay_.contains(key); });
+  const auto known = resultsPages_.find(key);
   if (known != resultsPages_.end()) {
     return known->second;
   }
-  const std::string folder = "/shop/" + std::to_string(resultsPages_.size()) + "/";
+  MadePage made = MakeResultsPage(key, nextFolder_++);
+  return Register(key, std::move(made));
+}
+
+// The next page of the same search is made while the program reads this one.
+void StandInMarketplace::PrepareNextResultsPage(const std::u16string& keyword, int pageIndex) {
+  const PageKey next{keyword, pageIndex + 1};
+  if (stopping_ || resultsPages_.contains(next) || resultsUnderWay_.contains(next)) {
+    return;
+  }
+  resultsUnderWay_.insert(next);
+  const int folder = nextFolder_++;
+  preparers_.emplace_back([this, next, folder] {
+    MadePage made = MakeResultsPage(next, folder);
+    {
+      const std::lock_guard lock(mutex_);
+      Register(next, std::move(made));
+      resultsUnderWay_.erase(next);
+    }
+    prepared_.notify_all();
+  });
+}
+
+StandInMarketplace::MadePage StandInMarketplace::MakeResultsPage(const PageKey& key,
+                                                                 int folderNumber) const {
+  const std::string folder = "/shop/" + std::to_string(folderNumber) + "/";
   const std::u16string shopAddress = FromUtf8(server_.Url(folder).substr(std::strlen("http://")));
   MarketPageOptions options;
   options.ShopCount = options_.shopsPerPage;
-  options.Keyword = keyword;
+  options.Keyword = key.first;
   options.MarketDomain = options_.marketDomain;
-  options.Seed = static_cast<std::uint32_t>(std::hash<std::u16string>{}(keyword)) + pageIndex;
+  options.Seed = static_cast<std::uint32_t>(std::hash<std::u16string>{}(key.first)) + key.second;
   options.Charset = u"gbk";
   options.ShopUrl = [&](std::uint32_t id) { return shopAddress + FromUtf8(std::to_string(id)); };
   const GeneratedResultsPage generated = GenerateResultsPage(options);
 
-  ResultsPage page{Gbk().Encode(generated.Text), {}};
-  std::vector<std::pair<std::string, ServedShop>> shopPages;
+  MadePage made{{Gbk().Encode(generated.Text), {}}, {}};
   for (std::size_t i = 0; i < generated.Shops.size(); ++i) {
     ServedShop served{generated.Shops[i], kShopPageKinds[i % kShopPageKinds.size()]};
     if (served.kind == ShopPageKind::Missing || served.kind == ShopPageKind::WithoutContact) {
       served.shop.Contact.clear();
     }
-    const std::string path = folder + std::to_string(served.shop.Id);
+    made.shopPages.emplace_back(folder + std::to_string(served.shop.Id), served);
+    made.page.shops.push_back(std::move(served));
+  }
+  return made;
+}
+
+const StandInMarketplace::ResultsPage& StandInMarketplace::Register(const PageKey& key,
+                                                                    MadePage made) {
+  for (const auto& [path, served] : made.shopPages) {
     shopTargets_.insert(path);
     if (served.kind == ShopPageKind::RelativeRedirect) {
       shopTargets_.insert(path + std::string(kRedirectDocument));
     }
-    shopPages.emplace_back(path, served);
-    page.shops.push_back(std::move(served));
   }
-  PrepareInTheBackground(std::move(shopPages));
-  return resultsPages_.emplace(std::pair{keyword, pageIndex}, std::move(page)).first->second;
+  PrepareInTheBackground(std::move(made.shopPages));
+  return resultsPages_.emplace(key, std::move(made.page)).first->second;
 }
 
 // The shop pages of a results page are made while the program reads that page,

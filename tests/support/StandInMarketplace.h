@@ -36,7 +36,8 @@ struct ServedShop {
 // results pages in the marketplace's markup, chunked on odd page indices; the
 // results pages set two cookies that the shop pages then require (403 without
 // them). Every request head is logged. It serves one connection at a time, as
-// the program keeps one open.
+// the program keeps one open, and makes the pages a harvest will ask for next
+// while the harvest reads the current one.
 class StandInMarketplace {
  public:
   struct Options {
@@ -60,29 +61,40 @@ class StandInMarketplace {
   // What the program's SearchEndpoint must be to search here.
   std::u16string SearchEndpoint() const;
 
-  // The shops of a results page that was served, in page order; none when the
-  // page was not asked for.
+  // The shops of a results page that was served (or made ahead of its
+  // request), in page order; none otherwise.
   std::vector<ServedShop> ServedShops(const std::u16string& keyword, int pageIndex) const;
   // The exact bytes of every request head so far, in the order they arrived.
   std::vector<std::string> Log() const { return server_.Requests(); }
 
  private:
+  using PageKey = std::pair<std::u16string, int>;  // keyword and page index
   struct ResultsPage {
     std::string bytes;  // GBK
     std::vector<ServedShop> shops;
   };
+  struct MadePage {
+    ResultsPage page;
+    std::vector<std::pair<std::string, ServedShop>> shopPages;  // by path
+  };
 
   void Serve(ScriptedConnection& connection);
   std::string Respond(const std::string& head);
-  std::string RespondToSearch(std::string_view query);
+  std::string RespondToSearch(std::string_view query, std::unique_lock<std::mutex>& lock);
   std::string RespondWithShopPage(const std::string& target, std::string_view cookies,
                                   std::unique_lock<std::mutex>& lock);
-  const ResultsPage& ResultsPageFor(const std::u16string& keyword, int pageIndex);
+  const ResultsPage& ResultsPageFor(const std::u16string& keyword, int pageIndex,
+                                    std::unique_lock<std::mutex>& lock);
+  void PrepareNextResultsPage(const std::u16string& keyword, int pageIndex);
+  MadePage MakeResultsPage(const PageKey& key, int folderNumber) const;
+  const ResultsPage& Register(const PageKey& key, MadePage made);
   void PrepareInTheBackground(std::vector<std::pair<std::string, ServedShop>> shopPages);
 
   Options options_;
   mutable std::mutex mutex_;
-  std::map<std::pair<std::u16string, int>, ResultsPage> resultsPages_;
+  std::map<PageKey, ResultsPage> resultsPages_;
+  std::set<PageKey> resultsUnderWay_;
+  int nextFolder_ = 0;
   std::condition_variable prepared_;
   bool stopping_ = false;
   std::set<std::string> shopTargets_;                 // "/shop/<page>/<id>" and redirect targets
