@@ -41,7 +41,7 @@ void ShowErrorBox(Desktop& desktop, QWidget* parent, const QString& text) {
 }
 
 void ShowStyleNotFoundBox(Desktop& desktop, const QString& styleName) {
-  ShowBox(desktop, nullptr, QMessageBox::Critical, ApplicationTitle(),
+  ShowBox(desktop, nullptr, QMessageBox::Critical, QStringLiteral("Error"),
           QStringLiteral("Style '%1' not found").arg(styleName), QMessageBox::Close);
 }
 

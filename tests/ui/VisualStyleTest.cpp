@@ -19,7 +19,7 @@ TEST(VisualStyle, AMissingStyleIsReportedAndTheLookStays) {
   ASSERT_EQ(desktop.boxes.size(), 1u);
   const SeenBox& box = desktop.boxes.front();
   EXPECT_EQ(box.text, "Style 'Gold' not found");
-  EXPECT_EQ(box.title, "ui_tests");
+  EXPECT_EQ(box.title, "Error");
   EXPECT_EQ(box.icon, QMessageBox::Critical);
   EXPECT_EQ(box.buttons, QMessageBox::Close);
   EXPECT_EQ(qApp->styleSheet(), sheet);
