@@ -226,6 +226,7 @@ HttpExchange CurlTransport::Exchange(const HttpRequest& request) {
   HttpExchange exchange;
   if (code == CURLE_OK || IsClosedEarly(code))
     transfer.Reader.EndOfHead();
+  exchange.InterimHeads = transfer.Reader.InterimHeads();
   if (transfer.Reader.HasFinalHead())
     exchange.Head = transfer.Reader.Head();
   exchange.Body = std::move(transfer.Body);

@@ -25,6 +25,8 @@ struct HttpRequest {
 struct HttpExchange {
   // The head of the final response, when one was read.
   std::optional<ResponseHead> Head;
+  // The headers of the "100 Continue" heads before it.
+  std::vector<HttpHeaders> InterimHeads;
   std::string Body;
   // Set when the exchange failed; a head may still have been read.
   std::optional<std::u16string> Failure;

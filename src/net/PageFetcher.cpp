@@ -54,6 +54,8 @@ std::u16string PageFetcher::Fetch(std::u16string url) {
         target_.Host, target_.Port, UsesTls(target_), RequestTargetBytes(target_),
         RequestHeaderLines(target_, userAgent_, cookies_.CookieHeader(target_))};
     HttpExchange exchange = transport_->Exchange(request);
+    for (const HttpHeaders& interim : exchange.InterimHeads)
+      cookies_.TakeCookies(interim, target_);
     if (!exchange.Head)
       throw FetchFailure(exchange.Failure.value_or(std::u16string(kClosedGracefully)));
     const ResponseHead& head = *exchange.Head;

@@ -70,12 +70,20 @@ bool AllowsReuse(const HttpHeaders& headers) {
   return !SaysClose(headers, u"Connection") && !SaysClose(headers, u"Proxy-Connection");
 }
 
+std::vector<HttpHeaders> ResponseHeadReader::InterimHeads() const {
+  std::vector<HttpHeaders> heads = interimHeads_;
+  if (complete_ && head_.StatusCode == 100)
+    heads.push_back(head_.Headers);
+  return heads;
+}
+
 void ResponseHeadReader::TakeLine(std::string_view line) {
   if (line.ends_with('\n'))
     line.remove_suffix(1);
   if (line.ends_with('\r'))
     line.remove_suffix(1);
   if (complete_ && head_.StatusCode == 100) {
+    interimHeads_.push_back(std::move(head_.Headers));
     head_ = {};
     started_ = false;
     complete_ = false;

@@ -38,9 +38,12 @@ class ResponseHeadReader {
   // The head is complete and is not a "100 Continue".
   bool HasFinalHead() const { return complete_ && head_.StatusCode != 100; }
   const ResponseHead& Head() const { return head_; }
+  // The headers of every "100 Continue" head read so far, in order.
+  std::vector<HttpHeaders> InterimHeads() const;
 
  private:
   ResponseHead head_;
+  std::vector<HttpHeaders> interimHeads_;
   bool started_ = false;
   bool complete_ = false;
 };

@@ -122,11 +122,33 @@ TEST(PageFetcherStatus, FailsWithTheStatusLineAndKeepsTheErrorBody) {
   }
 }
 
-TEST(PageFetcherStatus, SkipsAContinueHead) {
-  ScriptedServer server(AnswerOnceAndClose("HTTP/1.1 100 Continue\r\nSet-Cookie: early=1\r\n\r\n" +
-                                           HttpResponse("HTTP/1.1 200 OK", {}, "after continue")));
+TEST(PageFetcherStatus, SkipsAContinueHeadButTakesItsCookies) {
+  ScriptedServer server(Answer([](std::string_view line) {
+    if (line.starts_with("GET /first "))
+      return "HTTP/1.1 100 Continue\r\nSet-Cookie: early=1\r\n\r\n" +
+             HttpResponse("HTTP/1.1 200 OK", {}, "after continue");
+    return HttpResponse("HTTP/1.1 200 OK", {}, "second");
+  }));
   PageFetcher fetcher(TestSettings());
-  EXPECT_EQ(fetcher.Get(Utf16(server.Url())), u"after continue");
+  EXPECT_EQ(fetcher.Get(Utf16(server.Url("/first"))), u"after continue");
+  EXPECT_EQ(fetcher.Get(Utf16(server.Url("/second"))), u"second");
+  EXPECT_NE(server.Requests().at(1).find("\r\nCookie: early=1\r\n"), std::string::npos);
+}
+
+TEST(PageFetcherStatus, TakesTheCookiesOfAContinueHeadWhenTheServerThenCloses) {
+  ScriptedServer server([](ScriptedConnection& connection) {
+    while (const std::optional<std::string> request = connection.ReadRequest()) {
+      if (request->starts_with("GET /first ")) {
+        connection.Send("HTTP/1.1 100 Continue\r\nSet-Cookie: early=1\r\n\r\n");
+        return;
+      }
+      connection.Send(HttpResponse("HTTP/1.1 200 OK", {}, "second"));
+    }
+  });
+  PageFetcher fetcher(TestSettings());
+  EXPECT_EQ(FailureOf(fetcher, server.Url("/first")).Message(), u"Connection Closed Gracefully.");
+  EXPECT_EQ(fetcher.Get(Utf16(server.Url("/second"))), u"second");
+  EXPECT_NE(server.Requests().back().find("\r\nCookie: early=1\r\n"), std::string::npos);
 }
 
 TEST(PageFetcherBody, ReadsEveryFraming) {
