@@ -26,6 +26,19 @@ std::u16string_view Trim(std::u16string_view text) {
   return text;
 }
 
+bool EndsHeaderLine(char16_t c) {
+  return c == u'\r' || c == u'\n' || c == u'\0';
+}
+
+// A CR, LF or NUL inside the header would go back out in the "Cookie" header
+// of later requests, where it could start a header line of its own; the
+// header ends at the first one.
+std::u16string_view UpToLineEnd(std::u16string_view header) {
+  header = Trim(header);
+  return header.substr(
+      0, static_cast<std::size_t>(std::ranges::find_if(header, EndsHeaderLine) - header.begin()));
+}
+
 bool IsDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
 }
@@ -85,6 +98,7 @@ void TakeAttribute(std::u16string_view name, std::u16string_view value, SetCooki
 }  // namespace
 
 std::optional<SetCookie> ParseSetCookie(std::u16string_view header) {
+  header = UpToLineEnd(header);
   const std::size_t semicolon = std::min(header.find(u';'), header.size());
   const Halves pair = SplitAtEquals(header.substr(0, semicolon));
   if (!pair.After || pair.Before.empty())

@@ -46,6 +46,11 @@ TEST(SetCookieTest, MalformedNameValuePairs) {
        u"a=b\x1f",
        u"a=\"b\""},
       {u"a=b;", u"a=\"b\""},
+      {u"a=1\rX-Evil: y; Path=/x", u"a=\"1\""},
+      {u"a=1\nb=2", u"a=\"1\""},
+      {std::u16string(u"a=1\0b; Secure", 13), u"a=\"1\""},
+      {u"a=1\x01\x7F; Secure", u"a=\"1\x01\x7F\"; Secure"},
+      {u"a=\t1\tb\t; Secure", u"a=\"1\tb\"; Secure"},
       {u"\"a=b\"", u"\"a=\"b\"\""},
   });
 }
