@@ -4,20 +4,13 @@
 #include <vector>
 
 #include "FetchFailure.h"
+#include "HttpHeaders.h"
 
 namespace velkor {
 
 namespace {
 
 constexpr std::u16string_view kSchemeMark = u"://";
-
-char16_t AsciiLower(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
-}
-
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  return std::ranges::equal(a, b, {}, AsciiLower, AsciiLower);
-}
 
 // The pieces of one URL as written; a piece the URL does not give is empty.
 struct UrlParts {
@@ -124,15 +117,15 @@ std::u16string NormalizeDirectory(std::u16string_view directory) {
 }  // namespace
 
 int DefaultPort(std::u16string_view scheme) {
-  if (EqualsIgnoringCase(scheme, u"http"))
+  if (EqualsIgnoringAsciiCase(scheme, u"http"))
     return 80;
-  if (EqualsIgnoringCase(scheme, u"https"))
+  if (EqualsIgnoringAsciiCase(scheme, u"https"))
     return 443;
   return 0;
 }
 
 bool UsesTls(const UrlTarget& target) {
-  return EqualsIgnoringCase(target.Scheme, u"https");
+  return EqualsIgnoringAsciiCase(target.Scheme, u"https");
 }
 
 UrlTarget ResolveUrl(const UrlTarget& current, std::u16string_view url) {

@@ -22,14 +22,6 @@ std::u16string_view Trim(std::u16string_view text) {
   return text;
 }
 
-char16_t AsciiLower(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
-}
-
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  return std::ranges::equal(a, b, {}, AsciiLower, AsciiLower);
-}
-
 std::optional<int> ReadStatusCode(std::u16string_view statusLine) {
   const size_t start = statusLine.find_first_not_of(u' ', statusLine.find(u' '));
   if (start == std::u16string_view::npos)
@@ -47,7 +39,8 @@ std::optional<int> ReadStatusCode(std::u16string_view statusLine) {
 
 bool SaysClose(const HttpHeaders& headers, std::u16string_view name) {
   for (const HttpHeader& header : headers) {
-    if (EqualsIgnoringCase(header.Name, name) && EqualsIgnoringCase(Trim(header.Value), u"close"))
+    if (EqualsIgnoringAsciiCase(header.Name, name) &&
+        EqualsIgnoringAsciiCase(Trim(header.Value), u"close"))
       return true;
   }
   return false;
