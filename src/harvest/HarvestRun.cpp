@@ -8,7 +8,7 @@
 
 #include "Failure.h"
 #include "KeywordList.h"
-#include "SalesValue.h"
+#include "PageCount.h"
 #include "SaveTextFile.h"
 #include "SearchFilters.h"
 #include "SearchSettings.h"
@@ -35,19 +35,6 @@ std::u16string MessageOf(const std::exception& failure) {
     return known->Message();
   }
   return FromUtf8(failure.what());
-}
-
-// The page count follows the integer rules of the sales column; a text those
-// rules reject, or a count below 1, gives nothing.
-std::optional<int> ReadPageCount(const std::u16string& text) {
-  try {
-    const int count = SalesValue(text);
-    if (count >= 1) {
-      return count;
-    }
-  } catch (const Failure&) {
-  }
-  return std::nullopt;
 }
 
 // Marks a run as in progress for as long as Start is on the stack, however it ends.

@@ -56,9 +56,10 @@ bool ExportToExcel(const ExportRows& rows, const std::u16string& path,
   const int count = rows.Count();
   for (int row = 0; row < count; ++row) {
     const ExportRow texts = rows.GetRow(row);
-    for (int column = 1; column <= 7; ++column) {
+    for (std::size_t column = 0; column < texts.size(); ++column) {
       Invoke(sheet, u"cells", CallKind::PropertyPut,
-             {Positional(row + 1), Positional(column), Positional(texts[column - 1])});
+             {Positional(row + 1), Positional(static_cast<int>(column) + 1),
+              Positional(texts[column])});
     }
   }
 

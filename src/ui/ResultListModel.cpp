@@ -1,6 +1,5 @@
 #include "ResultListModel.h"
 
-#include <array>
 #include <numeric>
 
 #include "QtText.h"
@@ -9,56 +8,15 @@ namespace velkor {
 
 namespace {
 
-struct Column {
-  const char16_t* caption;
-  int width;
-  Qt::Alignment alignment;
-};
-
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-
-const std::array<Column, ResultListModel::kColumnCount> kColumns = {{
-    {u" 索引", 50, kLeft},
-    {u"店铺ID", 100, kLeft},
-    {u"旺旺ID", 100, kLeft},
-    {u"地址", 100, kLeft},
-    {u"销量", 50, kLeft},
-    {u"(单击销量排序)手机号", 150, kRight},
-    {u"主营(双击打开店铺网页)", 0, kLeft},
-    {u"店铺网页地址", 134, kLeft},
-}};
-
-const std::u16string& Cell(const ShopRecord& record, int column) {
-  switch (column) {
-    case 0:
-      return record.RowNumber;
-    case 1:
-      return record.ShopTitle;
-    case 2:
-      return record.WangwangId;
-    case 3:
-      return record.Address;
-    case 4:
-      return record.Sales;
-    case 5:
-      return record.Contact;
-    case 6:
-      return record.MainBusiness;
-    default:
-      return record.ShopUrl;
-  }
+Qt::Alignment QtAlignment(ColumnAlignment alignment) {
+  return (alignment == ColumnAlignment::Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
 }  // namespace
 
-int ResultListModel::ColumnWidth(int column) {
-  return kColumns.at(column).width;
-}
-
 int ResultListModel::FixedColumnsWidth() {
-  return std::accumulate(kColumns.begin(), kColumns.end(), 0,
-                         [](int sum, const Column& column) { return sum + column.width; });
+  return std::accumulate(kResultColumns.begin(), kResultColumns.end(), 0,
+                         [](int sum, const ResultColumn& column) { return sum + column.Width; });
 }
 
 ResultListModel::ResultListModel(ResultList& rows, QObject* parent)
@@ -82,9 +40,9 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows_.Count())
     return {};
   if (role == Qt::DisplayRole)
-    return ToQString(Cell(rows_.Row(index.row()), index.column()));
+    return ToQString(rows_.Row(index.row()).*kResultColumns.at(index.column()).Field);
   if (role == Qt::TextAlignmentRole)
-    return QVariant::fromValue(kColumns.at(index.column()).alignment);
+    return QVariant::fromValue(QtAlignment(kResultColumns.at(index.column()).Alignment));
   return {};
 }
 
@@ -92,9 +50,9 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
   if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
     return {};
   if (role == Qt::DisplayRole)
-    return ToQString(kColumns.at(section).caption);
+    return ToQString(kResultColumns.at(section).Caption);
   if (role == Qt::TextAlignmentRole)
-    return QVariant::fromValue(kColumns.at(section).alignment);
+    return QVariant::fromValue(QtAlignment(kResultColumns.at(section).Alignment));
   return {};
 }
 

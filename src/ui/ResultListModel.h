@@ -2,22 +2,19 @@
 
 #include <QAbstractTableModel>
 
+#include "ResultColumns.h"
 #include "ResultList.h"
 
 namespace velkor {
 
-// Shows the rows of a ResultList, the eight texts of a row in eight columns.
+// Shows the rows of a ResultList, one column for each of kResultColumns.
 // The list stays the only store; the model only reads it and passes its
 // changes on to the views.
 class ResultListModel : public QAbstractTableModel, private ResultListListener {
  public:
-  static constexpr int kColumnCount = 8;
-  // The column that takes the width the other seven leave.
-  static constexpr int kAutomaticColumn = 6;
+  static constexpr int kColumnCount = static_cast<int>(kResultColumns.size());
 
-  // Pixels; the automatic column has none of its own.
-  static int ColumnWidth(int column);
-  // What the seven fixed columns take together.
+  // What the columns of fixed width take together, in pixels.
   static int FixedColumnsWidth();
 
   explicit ResultListModel(ResultList& rows, QObject* parent = nullptr);

@@ -17,8 +17,11 @@
 #include "KeywordFile.h"
 #include "MessageBoxes.h"
 #include "QtText.h"
+#include "ResultColumns.h"
 #include "ResultListModel.h"
+#include "ResultListRows.h"
 #include "Save2Excel.h"
+#include "SearchFilters.h"
 
 namespace velkor {
 
@@ -30,23 +33,6 @@ constexpr QSize kClientSize(881, 503);
 constexpr int kFontPixelSize = 11;
 constexpr int kRowHeight = 17;
 
-// What an export reads of the result list: the seven texts after the row number.
-class ResultListRows : public ExportRows {
- public:
-  explicit ResultListRows(const ResultList& list) : list_(list) {}
-
-  int Count() const override { return list_.Count(); }
-  ExportRow GetRow(int index) const override {
-    ShopRecord row = list_.GetRow(index);
-    return {std::move(row.ShopTitle), std::move(row.WangwangId), std::move(row.Address),
-            std::move(row.Sales),     std::move(row.Contact),    std::move(row.MainBusiness),
-            std::move(row.ShopUrl)};
-  }
-
- private:
-  const ResultList& list_;
-};
-
 void SetBusyCursor(bool busy) {
   if (busy)
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -54,11 +40,12 @@ void SetBusyCursor(bool busy) {
     QApplication::restoreOverrideCursor();
 }
 
-// Adds entries to an editable list and leaves it as it was: no entry
-// selected, its text as shown before.
-void AppendEntries(QComboBox* box, const QStringList& entries) {
+// Adds the entries of a filter list to an editable list and leaves it as it
+// was: no entry selected, its text as shown before.
+void AppendEntries(QComboBox* box, const FilterList& list) {
   const QString shown = box->currentText();
-  box->addItems(entries);
+  for (const FilterEntry& entry : list.Entries)
+    box->addItem(ToQString(entry.Text));
   box->setCurrentIndex(-1);
   box->setEditText(shown);
 }
@@ -130,9 +117,9 @@ void TForm1::SetUpListView1() {
   ListView1->ensurePolished();
   const int clientWidth = ListView1->contentsRect().width();
   for (int column = 0; column < ResultListModel::kColumnCount; ++column) {
-    const int width = column == ResultListModel::kAutomaticColumn
+    const int width = column == kAutomaticColumn
                           ? clientWidth - ResultListModel::FixedColumnsWidth()
-                          : ResultListModel::ColumnWidth(column);
+                          : kResultColumns[column].Width;
     header->resizeSection(column, width);
   }
 }
@@ -187,22 +174,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::FormCreate() {
-  AppendEntries(ComboBox1, {u"淘宝店"_s, u"金冠店"_s, u"皇冠店"_s, u"钻级店"_s, u"心级店"_s,
-                            u"天猫(商城)"_s, u"全球购"_s, u"不限"_s});
-  AppendEntries(
-      ComboBox2,
-      {u"所有地区"_s, u"江浙沪"_s, u"珠三角"_s, u"港澳台"_s, u"海外"_s, u"北京"_s, u"广州"_s,
-       u"上海"_s,     u"深圳"_s,   u"京津"_s,   u"杭州"_s,   u"温州"_s, u"宁波"_s, u"南京"_s,
-       u"苏州"_s,     u"济南"_s,   u"青岛"_s,   u"大连"_s,   u"无锡"_s, u"合肥"_s, u"天津"_s,
-       u"长沙"_s,     u"武汉"_s,   u"郑州"_s,   u"石家庄"_s, u"成都"_s, u"重庆"_s, u"西安"_s,
-       u"昆明"_s,     u"南宁"_s,   u"福州"_s,   u"厦门"_s,   u"南昌"_s, u"东莞"_s, u"沈阳"_s,
-       u"长春"_s,     u"哈尔滨"_s, u"河北"_s,   u"河南"_s,   u"湖北"_s, u"湖南"_s, u"福建"_s,
-       u"江苏"_s,     u"江西"_s,   u"广东"_s,   u"广西"_s,   u"海南"_s, u"浙江"_s, u"安徽"_s,
-       u"吉林"_s,     u"辽宁"_s,   u"黑龙江"_s, u"山东"_s,   u"山西"_s, u"陕西"_s, u"新疆"_s,
-       u"内蒙古"_s,   u"云南"_s,   u"贵州"_s,   u"四川"_s,   u"甘肃"_s, u"宁夏"_s, u"青海"_s,
-       u"西藏"_s,     u"香港"_s,   u"澳门"_s,   u"台湾"_s});
-  AppendEntries(ComboBox3,
-                {u"100%"_s, u"99%以上"_s, u"98%以上"_s, u"97%以上"_s, u"96%以上"_s, u"不限"_s});
+  AppendEntries(ComboBox1, ShopTypeList());
+  AppendEntries(ComboBox2, RegionList());
+  AppendEntries(ComboBox3, RatingList());
 }
 
 // A failed results page ends the run with the failure box. A close request

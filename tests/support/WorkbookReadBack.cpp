@@ -60,6 +60,40 @@ CsvRows ReadFirstSheetAsCsv(const std::filesystem::path& workbook) {
   return ParseCsv(Convert(workbook, "csv:Text - txt - csv (StarCalc):44,34,76,1", ".csv"));
 }
 
+CsvRows ReadCsvWithPython(const std::filesystem::path& file) {
+  const std::string command =
+      "/usr/bin/python3 '" VELKOR_SUPPORT_SOURCE "/read_csv.py' '" + file.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    throw std::runtime_error("cannot start /usr/bin/python3");
+  }
+  std::string output;
+  char buffer[4096];
+  while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) {
+    output.append(buffer, read);
+  }
+  if (pclose(pipe) != 0) {
+    throw std::runtime_error("Python's csv module cannot read " + file.string());
+  }
+  CsvRows rows;
+  std::size_t at = 0;
+  const auto number = [&](char end) {
+    const std::size_t stop = output.find(end, at);
+    const std::size_t value = std::stoul(output.substr(at, stop - at));
+    at = stop + 1;
+    return value;
+  };
+  while (at < output.size()) {
+    std::vector<std::string>& row = rows.emplace_back(number('\n'));
+    for (std::string& cell : row) {
+      const std::size_t length = number(':');
+      cell = output.substr(at, length);
+      at += length;
+    }
+  }
+  return rows;
+}
+
 std::vector<std::string> ReadSheetNames(const std::filesystem::path& workbook) {
   const std::string command =
       "/usr/bin/python3 -c 'import openpyxl, sys; "

@@ -21,6 +21,10 @@ CsvRows ReadFirstSheetAsCsv(const std::filesystem::path& workbook);
 // with its own default sheet "Sheet1" when case is ignored.)
 std::vector<std::string> ReadSheetNames(const std::filesystem::path& workbook);
 
+// The rows of a CSV file as Python's csv module reads it (strict, a leading
+// byte-order mark dropped).
+CsvRows ReadCsvWithPython(const std::filesystem::path& file);
+
 // Splits comma-separated values with double-quote quoting.
 CsvRows ParseCsv(const std::string& text);
 

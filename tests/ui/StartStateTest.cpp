@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QtTest/QTest>
 
+#include "QtText.h"
+#include "SearchFilters.h"
 #include "WindowFixture.h"
 
 namespace velkor::test {
@@ -128,9 +130,23 @@ TEST_F(StartStateTest, TheListsHoldTheirEntriesWithNoneSelected) {
     EXPECT_EQ(box->currentIndex(), -1) << list.name;
     EXPECT_EQ(box->currentText(), list.shown) << list.name;
   }
-  EXPECT_EQ(shopTypes.size(), 8);
-  EXPECT_EQ(regions.size(), 67);
-  EXPECT_EQ(ratings.size(), 6);
+}
+
+// The window fills its lists from the table that velkor-harvest also reads.
+TEST_F(StartStateTest, TheListsShowTheSharedFilterTable) {
+  const std::pair<const char*, const FilterList&> lists[] = {
+      {"ComboBox1", ShopTypeList()}, {"ComboBox2", RegionList()}, {"ComboBox3", RatingList()}};
+  for (const auto& [name, table] : lists) {
+    auto* box = Find<QComboBox>(name);
+    QStringList texts;
+    for (const FilterEntry& entry : table.Entries)
+      texts << ToQString(entry.Text);
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i)
+      entries << box->itemText(i);
+    EXPECT_EQ(entries, texts) << name;
+    EXPECT_EQ(box->currentText(), ToQString(table.StartText)) << name;
+  }
 }
 
 TEST_F(StartStateTest, ATypedFilterTextStaysAsTyped) {

@@ -7,7 +7,7 @@
 
 namespace velkor {
 
-// The window's one PageFetcher as the harvest's page source.
+// A program's one PageFetcher as the harvest's page source.
 class FetcherPageSource : public PageSource {
  public:
   explicit FetcherPageSource(PageFetcher& fetcher) : fetcher_(fetcher) {}
