@@ -257,6 +257,9 @@ std::string StandInMarketplace::RespondToSearch(std::string_view query,
   if (!search) {
     return Refusal("HTTP/1.1 400 Bad Request");
   }
+  if (!options_.failingKeyword.empty() && search->keyword == options_.failingKeyword) {
+    return Refusal("HTTP/1.1 500 Internal Server Error");
+  }
   const ResultsPage& page = ResultsPageFor(search->keyword, search->pageIndex, lock);
   PrepareNextResultsPage(search->keyword, search->pageIndex);
   std::vector<std::string> headers{

@@ -44,6 +44,9 @@ class StandInMarketplace {
     int port = 0;  // 0 takes a free port
     int shopsPerPage = 20;
     std::u16string marketDomain = u"taobao.com";
+    // The results pages of this keyword fail with 500, as a marketplace that
+    // breaks down during a run; none when empty.
+    std::u16string failingKeyword;
     // Called with every request head as it arrives, on the server's thread.
     std::function<void(const std::string& head)> onRequest;
   };

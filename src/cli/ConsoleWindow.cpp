@@ -1,0 +1,135 @@
+#include "ConsoleWindow.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "KeywordList.h"
+#include "PageCount.h"
+#include "StopSignals.h"
+#include "Utf.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr std::string_view kClearToEnd = "\x1b[K";
+constexpr std::string_view kClearLine = "\r\x1b[K";
+
+FetcherSettings PumpedBy(std::function<void()> pump) {
+  FetcherSettings settings;
+  settings.MessagePump = std::move(pump);
+  return settings;
+}
+
+}  // namespace
+
+ConsoleWindow::ConsoleWindow(const HarvestOptions& options, std::u16string keywordList,
+                             MarketSettings market)
+    : options_(options),
+      keywordList_(std::move(keywordList)),
+      keywords_(SplitKeywordList(keywordList_)),
+      searchPrefix_(market.SearchEndpoint + u"/search?"),
+      terminal_(isatty(STDERR_FILENO) == 1),
+      fetcher_(PumpedBy([this] { ServeWhileWaiting(); })),
+      run_(*this, *this, std::move(market)) {}
+
+void ConsoleWindow::Run() {
+  start_ = std::chrono::steady_clock::now();
+  const auto finish = [this] {
+    if (terminal_) {
+      ClearLine();
+      Write(SummaryLine(Progress(), StopSignal() != 0) + "\n");
+    }
+  };
+  Draw();
+  try {
+    run_.Start();
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void ConsoleWindow::WriteStatusLine(const std::u16string& text) {
+  if (terminal_)
+    Draw();
+  else
+    Write(ToUtf8(text) + "\n");
+}
+
+void ConsoleWindow::ShowInformation(const std::u16string& text) {
+  ClearLine();
+  Write(ToUtf8(text) + "\n");
+  Draw();
+}
+
+// The pause serves nothing, as in the window; a signal that came meanwhile
+// stops the run before its next entry.
+void ConsoleWindow::Pause(std::chrono::milliseconds duration) {
+  std::this_thread::sleep_for(duration);
+  ++entriesOnPage_;
+  NoticeStopSignal();
+  Draw();
+}
+
+std::u16string ConsoleWindow::Get(const std::u16string& url) {
+  if (url.starts_with(searchPrefix_)) {
+    ++pagesStarted_;
+    entriesOnPage_ = 0;
+    Draw();
+  }
+  return pages_.Get(url);
+}
+
+void ConsoleWindow::ServeWhileWaiting() {
+  NoticeStopSignal();
+  Draw();
+}
+
+void ConsoleWindow::NoticeStopSignal() {
+  if (StopSignal() != 0 && run_.SearchRunning())
+    run_.Stop();
+}
+
+RunProgress ConsoleWindow::Progress() const {
+  const int pagesPerKeyword = ReadPageCount(options_.PageCountText).value_or(0);
+  const int keywordIndex = pagesPerKeyword > 0 ? (pagesStarted_ - 1) / pagesPerKeyword : 0;
+  const bool onKeyword = pagesStarted_ > 0 && keywordIndex < static_cast<int>(keywords_.size());
+  return {static_cast<int>(keywords_.size()),
+          pagesPerKeyword,
+          pagesStarted_,
+          entriesOnPage_,
+          onKeyword ? keywords_[static_cast<std::size_t>(keywordIndex)] : std::u16string(),
+          results_.Count(),
+          std::chrono::steady_clock::now() - start_};
+}
+
+// Redraws only when the line changed, so a busy pump costs no output.
+void ConsoleWindow::Draw() {
+  if (!terminal_)
+    return;
+  const std::string line = ProgressLine(Progress());
+  if (line == drawn_)
+    return;
+  drawn_ = line;
+  std::string text = "\r";
+  text.append(line).append(kClearToEnd);
+  Write(text);
+}
+
+void ConsoleWindow::ClearLine() {
+  if (!terminal_ || drawn_.empty())
+    return;
+  drawn_.clear();
+  Write(kClearLine);
+}
+
+void ConsoleWindow::Write(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace velkor

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FetcherPageSource.h"
+#include "HarvestOptions.h"
+#include "HarvestRun.h"
+#include "HarvestWindow.h"
+#include "MarketSettings.h"
+#include "PageFetcher.h"
+#include "PageSource.h"
+#include "ProgressLine.h"
+#include "ResultList.h"
+
+namespace velkor {
+
+// The window's part in a harvest, played on standard error. On a terminal one
+// progress line is redrawn in place and ends with a summary; elsewhere every
+// status line is a line of its own. Boxes become lines either way. A stop
+// signal acts as the Stop button: the fetcher's message pump and the pause
+// after each entry notice it.
+class ConsoleWindow : public HarvestWindow, private PageSource {
+ public:
+  ConsoleWindow(const HarvestOptions& options, std::u16string keywordList, MarketSettings market);
+
+  // Runs the harvest; a failed results page leaves as its failure, the rows
+  // so far kept.
+  void Run();
+
+  ResultList& Results() override { return results_; }
+
+ private:
+  std::u16string KeywordListText() const override { return keywordList_; }
+  std::u16string PageCountText() const override { return options_.PageCountText; }
+  std::u16string ShopTypeText() const override { return options_.ShopType; }
+  std::u16string RegionText() const override { return options_.Region; }
+  std::u16string RatingThresholdText() const override { return options_.RatingThreshold; }
+  ContactPriority CurrentContactPriority() const override { return options_.ContactPriority; }
+  void WriteStatusLine(const std::u16string& text) override;
+  void ShowInformation(const std::u16string& text) override;
+  void MakeLastRowVisible() override {}
+  void Pause(std::chrono::milliseconds duration) override;
+
+  // Every page goes through here, so that the progress knows each results page.
+  std::u16string Get(const std::u16string& url) override;
+  void SetUserAgent(const std::u16string& userAgent) override { pages_.SetUserAgent(userAgent); }
+
+  void ServeWhileWaiting();
+  void NoticeStopSignal();
+  RunProgress Progress() const;
+  void Draw();
+  void ClearLine();
+  void Write(std::string_view text);
+
+  const HarvestOptions& options_;
+  const std::u16string keywordList_;
+  const std::vector<std::u16string> keywords_;
+  const std::u16string searchPrefix_;
+  const bool terminal_;
+  ResultList results_;
+  PageFetcher fetcher_;
+  FetcherPageSource pages_{fetcher_};
+  HarvestRun run_;
+  std::chrono::steady_clock::time_point start_;
+  int pagesStarted_ = 0;
+  int entriesOnPage_ = 0;
+  std::string drawn_;
+};
+
+}  // namespace velkor

@@ -1,0 +1,251 @@
+#include "HarvestOptions.h"
+
+#include <getopt.h>
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "PageCount.h"
+#include "SearchEndpoint.h"
+#include "SearchFilters.h"
+#include "Utf.h"
+#include "XlsxFile.h"
+
+namespace velkor {
+
+namespace {
+
+// Like the window, which opens with 3 in its page-count box.
+constexpr char16_t kStartPageCount[] = u"3";
+
+enum Option {
+  kKeywordFile = 256,
+  kPages,
+  kShopType,
+  kRegion,
+  kRating,
+  kPriority,
+  kOutput,
+  kSortBySales,
+  kSearchEndpoint,
+  kListFilters,
+  kHelp,
+  kVersion,
+};
+
+constexpr option kOptions[] = {
+    {"keyword-file", required_argument, nullptr, kKeywordFile},
+    {"pages", required_argument, nullptr, kPages},
+    {"shop-type", required_argument, nullptr, kShopType},
+    {"region", required_argument, nullptr, kRegion},
+    {"rating", required_argument, nullptr, kRating},
+    {"priority", required_argument, nullptr, kPriority},
+    {"output", required_argument, nullptr, kOutput},
+    {"sort-by-sales", no_argument, nullptr, kSortBySales},
+    {"search-endpoint", required_argument, nullptr, kSearchEndpoint},
+    {"list-filters", no_argument, nullptr, kListFilters},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string Utf8(std::u16string_view text) {
+  return ToUtf8(text);
+}
+
+bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view ending) {
+  if (text.size() < ending.size())
+    return false;
+  const std::string_view tail = text.substr(text.size() - ending.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] + 32) : tail[i];
+    if (c != ending[i])
+      return false;
+  }
+  return true;
+}
+
+std::optional<OutputKind> KindOf(const std::string& output) {
+  if (output == "-")
+    return OutputKind::CsvToStandardOutput;
+  if (EndsWithIgnoringAsciiCase(output, ".csv"))
+    return OutputKind::CsvFile;
+  if (EndsWithIgnoringAsciiCase(ToUtf8(WithWorkbookExtension(FromUtf8(output))), ".xlsx"))
+    return OutputKind::Workbook;
+  return std::nullopt;
+}
+
+// The window refuses an empty filter text; here a text that is not on the
+// list is refused the same way, with the same message.
+std::optional<std::string> FilterProblem(const HarvestOptions& options) {
+  const std::pair<const FilterList&, const std::u16string&> filters[] = {
+      {ShopTypeList(), options.ShopType},
+      {RegionList(), options.Region},
+      {RatingList(), options.RatingThreshold}};
+  for (const auto& [list, text] : filters) {
+    if (!IsListed(list, text))
+      return Utf8(list.Refusal);
+  }
+  return std::nullopt;
+}
+
+CommandLine Check(HarvestOptions options) {
+  if (options.KeywordList && options.KeywordFile)
+    return UsageError{"give either a keyword list or --keyword-file, not both"};
+  if (!options.KeywordList && !options.KeywordFile)
+    return UsageError{"missing keyword list"};
+  if (!ReadPageCount(options.PageCountText))
+    return UsageError{"请输入有效的页数"};
+  if (const auto problem = FilterProblem(options))
+    return UsageError{*problem};
+  if (options.Output.empty())
+    return UsageError{"missing --output FILE"};
+  const std::optional<OutputKind> kind = KindOf(options.Output);
+  if (!kind)
+    return UsageError{"--output must name an .xlsx or .csv file, or - for standard output"};
+  options.Kind = *kind;
+  if (options.SearchEndpoint) {
+    if (const auto problem = SearchEndpointProblem(*options.SearchEndpoint))
+      return UsageError{*problem};
+  }
+  return options;
+}
+
+void AppendList(std::string& text, std::string_view option, const FilterList& list) {
+  text += option;
+  text += " (default " + Utf8(list.StartText) + "):\n";
+  for (const FilterEntry& entry : list.Entries)
+    text += "  " + Utf8(entry.Text) + "\n";
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(int argc, char** argv) {
+  HarvestOptions options{std::nullopt,
+                         std::nullopt,
+                         kStartPageCount,
+                         std::u16string(ShopTypeList().StartText),
+                         std::u16string(RegionList().StartText),
+                         std::u16string(RatingList().StartText),
+                         ContactPriority::PhoneFirst,
+                         {},
+                         OutputKind::Workbook,
+                         false,
+                         std::nullopt};
+  std::optional<InformationRequest> request;
+  // getopt names an unknown option or a missing argument itself, after the
+  // program's name.
+  std::vector<char*> arguments(argv, argv + argc);
+  char name[] = "velkor-harvest";
+  if (argc > 0)
+    arguments[0] = name;
+  opterr = 1;
+  optind = 0;
+  for (;;) {
+    const int option = getopt_long(argc, arguments.data(), "", kOptions, nullptr);
+    if (option == -1)
+      break;
+    const std::string value = optarg ? optarg : "";
+    switch (option) {
+      case kKeywordFile:
+        options.KeywordFile = value;
+        break;
+      case kPages:
+        options.PageCountText = FromUtf8(value);
+        break;
+      case kShopType:
+        options.ShopType = FromUtf8(value);
+        break;
+      case kRegion:
+        options.Region = FromUtf8(value);
+        break;
+      case kRating:
+        options.RatingThreshold = FromUtf8(value);
+        break;
+      case kPriority:
+        if (value == "phone")
+          options.ContactPriority = ContactPriority::PhoneFirst;
+        else if (value == "wangwang")
+          options.ContactPriority = ContactPriority::WangwangFirst;
+        else
+          return UsageError{"--priority must be phone or wangwang"};
+        break;
+      case kOutput:
+        options.Output = value;
+        break;
+      case kSortBySales:
+        options.SortBySales = true;
+        break;
+      case kSearchEndpoint:
+        options.SearchEndpoint = value;
+        break;
+      case kListFilters:
+        request = request.value_or(InformationRequest::ListFilters);
+        break;
+      case kHelp:
+        request = InformationRequest::Help;
+        break;
+      case kVersion:
+        if (request != InformationRequest::Help)
+          request = InformationRequest::Version;
+        break;
+      default:
+        return UsageError{};  // getopt has said why
+    }
+  }
+  if (request)
+    return *request;
+  if (optind < argc)
+    options.KeywordList = arguments[optind++];
+  if (optind < argc)
+    return UsageError{"unexpected argument '" + std::string(arguments[optind]) +
+                      "'; quote a keyword list that holds blanks"};
+  return Check(std::move(options));
+}
+
+std::string UsageText() {
+  return "Usage: velkor-harvest [OPTION]... --output FILE KEYWORD-LIST\n"
+         "   or: velkor-harvest [OPTION]... --output FILE --keyword-file FILE\n"
+         "Search the marketplace's shops for every keyword and write the shops found,\n"
+         "the same rows the Velkor window lists and exports.\n"
+         "\n"
+         "KEYWORD-LIST separates keywords by \"|\" and blanks; double quotes group.\n"
+         "\n"
+         "  --keyword-file FILE   read the keyword list from a .txt file, one keyword\n"
+         "                          a line, in the locale's character set\n"
+         "  --pages N             results pages per keyword (default 3)\n"
+         "  --shop-type TEXT      shop type filter (default 不限)\n"
+         "  --region TEXT         region filter (default 所有地区)\n"
+         "  --rating TEXT         positive-rating filter (default 不限)\n"
+         "  --list-filters        print the accepted texts of the three filters and exit\n"
+         "  --priority phone|wangwang\n"
+         "                        which contact a shop must have to be listed\n"
+         "                          (default phone)\n"
+         "  --output FILE         required: FILE.xlsx (a name without an extension\n"
+         "                          gets .xlsx), FILE.csv (UTF-8), or - for CSV on\n"
+         "                          standard output\n"
+         "  --sort-by-sales       order the rows by sales, largest first, before writing\n"
+         "  --search-endpoint URL the marketplace's shop search: scheme, host and\n"
+         "                          optional port, no trailing / (default: the\n"
+         "                          compiled-in one)\n"
+         "  --help                display this help and exit\n"
+         "  --version             output version information and exit\n"
+         "\n"
+         "Progress goes to standard error. The first Ctrl-C or SIGTERM stops the search\n"
+         "and writes the rows found so far; a second one ends the program at once.\n"
+         "\n"
+         "Exit status: 0 when the search completed and the file was written; 1 when a\n"
+         "results page failed or the file could not be written; 2 for a usage error;\n"
+         "130 or 143 when stopped by SIGINT or SIGTERM (the rows are written).\n";
+}
+
+std::string FilterListsText() {
+  std::string text;
+  AppendList(text, "--shop-type", ShopTypeList());
+  AppendList(text, "--region", RegionList());
+  AppendList(text, "--rating", RatingList());
+  return text;
+}
+
+}  // namespace velkor

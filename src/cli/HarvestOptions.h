@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "ContactPriority.h"
+
+namespace velkor {
+
+// How velkor-harvest writes its rows, by the name given to --output.
+enum class OutputKind { Workbook, CsvFile, CsvToStandardOutput };
+
+// A harvest as the command line asks for it. The texts are those the window's
+// controls would hold.
+struct HarvestOptions {
+  std::optional<std::string> KeywordList;  // the argument, as UTF-8
+  std::optional<std::string> KeywordFile;
+  std::u16string PageCountText;
+  std::u16string ShopType;
+  std::u16string Region;
+  std::u16string RatingThreshold;
+  velkor::ContactPriority ContactPriority;
+  std::string Output;
+  OutputKind Kind;
+  bool SortBySales;
+  std::optional<std::string> SearchEndpoint;
+};
+
+enum class InformationRequest { Help, Version, ListFilters };
+
+// Why the command line cannot be run: one line, printed before the usage hint.
+struct UsageError {
+  std::string Reason;
+};
+
+using CommandLine = std::variant<HarvestOptions, InformationRequest, UsageError>;
+
+// Reads the options in GNU style ("--pages 2", "--pages=2", "--" ends the
+// options) and checks what can be checked before any request: the page count,
+// the filter texts, the priority, the output name and the search endpoint.
+CommandLine ReadCommandLine(int argc, char** argv);
+
+// The text of --help.
+std::string UsageText();
+
+// The text of --list-filters.
+std::string FilterListsText();
+
+}  // namespace velkor

@@ -1,0 +1,82 @@
+#include "ProgressLine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Utf.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr int kBarWidth = 24;
+constexpr int kEntriesPerPage = 20;
+// Long keywords are cut so that the line fits a common terminal.
+constexpr std::size_t kKeywordShown = 16;
+
+std::string Clock(std::chrono::steady_clock::duration duration) {
+  const long seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
+  char text[32];
+  std::snprintf(text, sizeof text, "%02ld:%02ld", seconds / 60, seconds % 60);
+  return text;
+}
+
+// The share of the run done, from 0 to 1: whole pages, and the current page
+// by its handled entries.
+double DoneShare(const RunProgress& progress) {
+  const int pages = progress.Keywords * progress.PagesPerKeyword;
+  if (pages == 0)
+    return 1.0;
+  const double onPage =
+      std::min(progress.EntriesOnPage, kEntriesPerPage) / static_cast<double>(kEntriesPerPage);
+  return std::clamp((std::max(progress.PagesStarted - 1, 0) + onPage) / pages, 0.0, 1.0);
+}
+
+std::string ShownKeyword(const std::u16string& keyword) {
+  std::u16string shown = keyword.substr(0, kKeywordShown);
+  if (shown.size() < keyword.size())
+    shown += u"…";
+  return ToUtf8(shown);
+}
+
+template <typename... Pieces>
+void Append(std::string& text, const Pieces&... pieces) {
+  (text.append(pieces), ...);
+}
+
+}  // namespace
+
+std::string ProgressLine(const RunProgress& progress) {
+  const double done = DoneShare(progress);
+  const int filled = static_cast<int>(done * kBarWidth);
+  std::string line = "[";
+  line.append(filled, '#').append(kBarWidth - filled, '-');
+  char percent[8];
+  std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(done * 100));
+  Append(line, "] ", percent);
+  if (progress.PagesStarted > 0) {
+    const int page = (progress.PagesStarted - 1) % progress.PagesPerKeyword + 1;
+    const int keyword = (progress.PagesStarted - 1) / progress.PagesPerKeyword + 1;
+    Append(line, "  keyword ", std::to_string(keyword), "/", std::to_string(progress.Keywords), " ",
+           ShownKeyword(progress.Keyword), "  page ", std::to_string(page), "/",
+           std::to_string(progress.PagesPerKeyword));
+  }
+  Append(line, "  ", std::to_string(progress.Rows), " rows  ", Clock(progress.Elapsed));
+  if (done > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        progress.Elapsed * ((1 - done) / done));
+    Append(line, "  ", Clock(left), " left");
+  }
+  return line;
+}
+
+std::string SummaryLine(const RunProgress& progress, bool stopped) {
+  std::string line = stopped ? "Stopped" : "Done";
+  Append(line, ": ", std::to_string(progress.Rows), " rows from ",
+         std::to_string(progress.PagesStarted), " of ",
+         std::to_string(progress.Keywords * progress.PagesPerKeyword), " results pages in ",
+         Clock(progress.Elapsed));
+  return line;
+}
+
+}  // namespace velkor

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace velkor {
+
+// Where a run stands, as the progress line shows it.
+struct RunProgress {
+  int Keywords;  // in the list
+  int PagesPerKeyword;
+  int PagesStarted;        // results pages fetched or being fetched
+  int EntriesOnPage;       // entries of the current page handled so far
+  std::u16string Keyword;  // of the current page
+  int Rows;
+  std::chrono::steady_clock::duration Elapsed;
+};
+
+// One line for a terminal: a bar over keywords times pages, the keyword and
+// page, the rows so far, the time taken and an estimate of the time left.
+std::string ProgressLine(const RunProgress& progress);
+
+// The line that ends a run on a terminal.
+std::string SummaryLine(const RunProgress& progress, bool stopped);
+
+}  // namespace velkor

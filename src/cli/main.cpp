@@ -1,0 +1,190 @@
+// velkor-harvest: the window's harvest from the command line. See UsageText
+// and packaging/man/velkor-harvest.1.
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <variant>
+
+#include "AnsiCodePage.h"
+#include "BoxTexts.h"
+#include "ConsoleWindow.h"
+#include "CsvFile.h"
+#include "Failure.h"
+#include "HarvestOptions.h"
+#include "KeywordFile.h"
+#include "MarketSettings.h"
+#include "ResultListRows.h"
+#include "Save2Excel.h"
+#include "StopSignals.h"
+#include "Utf.h"
+#include "XlsxFile.h"
+
+namespace velkor {
+namespace {
+
+constexpr int kCompleted = 0;
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+
+void PrintLine(const std::string& text) {
+  std::cerr << text << '\n' << std::flush;
+}
+
+int Refuse(const std::string& reason) {
+  if (!reason.empty())
+    PrintLine("velkor-harvest: " + reason);
+  PrintLine("Try 'velkor-harvest --help' for more information.");
+  return kUsageError;
+}
+
+std::string MessageOf(const std::exception& failure) {
+  if (const auto* known = dynamic_cast<const Failure*>(&failure))
+    return ToUtf8(FailureBoxText(known->Message()));
+  return ToUtf8(FailureBoxText(FromUtf8(failure.what())));
+}
+
+std::filesystem::path OutputPath(const HarvestOptions& options) {
+  if (options.Kind == OutputKind::Workbook)
+    return ToUtf8(WithWorkbookExtension(FromUtf8(options.Output)));
+  return options.Output;
+}
+
+// Rows are lost only when the file cannot be written, so the places that
+// would make it fail are looked at before the run.
+std::optional<std::string> OutputProblem(const std::filesystem::path& path) {
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty())
+    folder = ".";
+  const std::string cannot = "cannot write '" + path.string() + "': ";
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error))
+    return cannot + "the folder '" + folder.string() + "' does not exist";
+  if (::access(folder.c_str(), W_OK) != 0)
+    return cannot + std::strerror(errno);
+  if (std::filesystem::is_directory(path, error))
+    return cannot + std::strerror(EISDIR);
+  if (std::filesystem::exists(path, error) && ::access(path.c_str(), W_OK) != 0)
+    return cannot + std::strerror(errno);
+  return std::nullopt;
+}
+
+std::u16string ReadKeywordFile(const std::string& name) {
+  if (!HasKeywordFileExtension(FromUtf8(name)))
+    throw Failure(u"这不是文本文件");
+  KeywordFile file{std::filesystem::path(name)};
+  std::u16string list;
+  file.AppendLinesTo(list, AnsiCodePage::System());
+  return list;
+}
+
+void WriteStandardOutput(const std::string& text) {
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written < 0)
+      throw Failure(FromUtf8(std::string("Cannot write standard output. ") + std::strerror(errno)));
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void WriteRows(const HarvestOptions& options, const ResultList& results) {
+  const ResultListRows rows(results);
+  switch (options.Kind) {
+    case OutputKind::CsvToStandardOutput:
+      WriteStandardOutput(CsvText(rows));
+      return;
+    case OutputKind::CsvFile:
+      SaveCsvFile(rows, options.Output);
+      return;
+    case OutputKind::Workbook:
+      try {
+        if (!ExportToExcel(rows, FromUtf8(options.Output), [](bool) {}))
+          throw Failure(u"The spreadsheet application cannot be started.");
+      } catch (const Failure& failure) {
+        throw Failure(FromUtf8("Cannot write file \"" + OutputPath(options).string() + "\". ") +
+                      failure.Message());
+      }
+      return;
+  }
+}
+
+int Harvest(const HarvestOptions& options) {
+  std::u16string keywordList;
+  try {
+    keywordList = options.KeywordFile ? ReadKeywordFile(*options.KeywordFile)
+                                      : FromUtf8(*options.KeywordList);
+  } catch (const Failure& failure) {
+    return Refuse(MessageOf(failure));
+  }
+  if (options.Kind != OutputKind::CsvToStandardOutput) {
+    if (const auto problem = OutputProblem(OutputPath(options)))
+      return Refuse(*problem);
+  }
+  MarketSettings market = CompiledMarketSettings();
+  if (options.SearchEndpoint)
+    market.SearchEndpoint = FromUtf8(*options.SearchEndpoint);
+
+  CatchStopSignals();
+  ConsoleWindow window(options, std::move(keywordList), std::move(market));
+  int status = kCompleted;
+  try {
+    window.Run();
+  } catch (const std::exception& failure) {
+    PrintLine(MessageOf(failure));
+    status = kFailed;
+  }
+  if (options.SortBySales) {
+    try {
+      window.Results().SortBySales();
+    } catch (const Failure& failure) {
+      PrintLine(MessageOf(failure));
+    }
+  }
+  try {
+    WriteRows(options, window.Results());
+  } catch (const std::exception& failure) {
+    PrintLine(MessageOf(failure));
+    return kFailed;
+  }
+  if (status == kCompleted && StopSignal() != 0)
+    return 128 + StopSignal();
+  return status;
+}
+
+int Main(int argc, char** argv) {
+  // The locale's character set is the code page of keyword files.
+  std::setlocale(LC_ALL, "");
+  const CommandLine line = ReadCommandLine(argc, argv);
+  if (const auto* error = std::get_if<UsageError>(&line))
+    return Refuse(error->Reason);
+  if (const auto* request = std::get_if<InformationRequest>(&line)) {
+    switch (*request) {
+      case InformationRequest::Help:
+        std::cout << UsageText();
+        break;
+      case InformationRequest::Version:
+        std::cout << "velkor-harvest (Velkor) " VELKOR_VERSION "\n";
+        break;
+      case InformationRequest::ListFilters:
+        std::cout << FilterListsText();
+        break;
+    }
+    return std::cout.flush() ? kCompleted : kFailed;
+  }
+  return Harvest(std::get<HarvestOptions>(line));
+}
+
+}  // namespace
+}  // namespace velkor
+
+int main(int argc, char** argv) {
+  return velkor::Main(argc, argv);
+}

@@ -1,0 +1,285 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Program.h"
+#include "StandInMarketplace.h"
+#include "TempDir.h"
+#include "Utf.h"
+#include "WorkbookReadBack.h"
+
+namespace velkor::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+using Rows = CsvRows;
+
+constexpr int kShopsPerPage = 5;  // one shop page of each kind
+// The markup after the last shop makes one more entry, without a shop.
+constexpr int kEntriesPerPage = kShopsPerPage + 1;
+constexpr char kHint[] = "Try 'velkor-harvest --help' for more information.\n";
+
+StandInMarketplace::Options MarketplaceOptions(std::u16string failingKeyword = {}) {
+  StandInMarketplace::Options options;
+  options.shopsPerPage = kShopsPerPage;
+  options.failingKeyword = std::move(failingKeyword);
+  return options;
+}
+
+// The exported texts of the rows the served pages give under the phone
+// priority: the shops whose pages gave a contact, in order.
+Rows ServedRows(const StandInMarketplace& marketplace,
+                const std::vector<std::pair<std::u16string, int>>& pages) {
+  Rows rows;
+  for (const auto& [keyword, pageIndex] : pages) {
+    for (const ServedShop& served : marketplace.ServedShops(keyword, pageIndex)) {
+      const GeneratedShop& shop = served.shop;
+      if (!shop.Contact.empty())
+        rows.push_back({ToUtf8(keyword + u":" + shop.Title), ToUtf8(shop.WangwangId),
+                        ToUtf8(shop.Address), ToUtf8(shop.Sales), ToUtf8(shop.Contact),
+                        ToUtf8(shop.MainBusiness), ToUtf8(shop.ShopUrl)});
+    }
+  }
+  return rows;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+// velkor-harvest against a stand-in marketplace, in a folder of its own.
+class HarvestCommandTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> Command(const StandInMarketplace& marketplace,
+                                   std::vector<std::string> arguments) const {
+    std::vector<std::string> command = {VELKOR_HARVEST, "--search-endpoint",
+                                        ToUtf8(marketplace.SearchEndpoint())};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+  }
+
+  Rows ReadCsv(const std::string& name) const { return ReadCsvWithPython(folder_ / name); }
+
+  static const std::vector<std::string>& Captions() {
+    static const std::vector<std::string> captions = {
+        "店铺ID",      "旺旺ID", "地址", "销量", "(单击销量排序)手机号", "主营(双击打开店铺网页)",
+        "店铺网页地址"};
+    return captions;
+  }
+
+  // Waits until the marketplace has had at least so many requests.
+  static void AwaitRequests(const StandInMarketplace& marketplace, std::size_t count) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (marketplace.Log().size() < count && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(marketplace.Log().size(), count);
+  }
+
+  TempDir folder_;
+};
+
+TEST_F(HarvestCommandTest, CsvHoldsTheCaptionsThenTheRowsAndStatusLinesGoToStandardError) {
+  const StandInMarketplace marketplace(MarketplaceOptions());
+  Program run(Command(marketplace, {"--pages", "1", "--output", "rows.csv", "连衣裙|T恤"}),
+              folder_.Path());
+  ASSERT_EQ(run.Wait(), 0) << run.StandardError();
+
+  const std::string bytes = ReadFileBytes(folder_ / "rows.csv");
+  EXPECT_THAT(bytes, StartsWith("\xEF\xBB\xBF"
+                                "店铺ID,旺旺ID,地址,销量,"));
+  EXPECT_EQ(bytes.find('\n'), bytes.find("\r\n") + 1) << "lines end with CR LF";
+  Rows expected = {Captions()};
+  const Rows served = ServedRows(marketplace, {{u"连衣裙", 0}, {u"T恤", 0}});
+  EXPECT_EQ(served.size(), 6u) << "three of five shop pages give a contact";
+  expected.insert(expected.end(), served.begin(), served.end());
+  EXPECT_EQ(ReadCsv("rows.csv"), expected);
+
+  // Not on a terminal: one status line per entry, then the completion line and box.
+  const std::vector<std::string> lines = Lines(run.StandardError());
+  ASSERT_EQ(lines.size(), 2u * kEntriesPerPage + 2) << run.StandardError();
+  EXPECT_THAT(lines[0], StartsWith("正在搜索第1页 第1个店铺 -连衣裙:"));
+  EXPECT_THAT(lines[0], HasSubstr("    当前关键词:连衣裙 搜索设置:不限 所有地区 不限"));
+  EXPECT_THAT(lines[kEntriesPerPage], StartsWith("正在搜索第1页 第1个店铺 -T恤:"));
+  EXPECT_EQ(lines[lines.size() - 2], "任务完成");
+  EXPECT_EQ(lines.back(), "任务完成。");
+
+  // "-" writes the same bytes to standard output.
+  Program toStandardOutput(Command(marketplace, {"--pages=1", "--output=-", "连衣裙|T恤"}),
+                           folder_.Path());
+  ASSERT_EQ(toStandardOutput.Wait(), 0) << toStandardOutput.StandardError();
+  EXPECT_EQ(toStandardOutput.StandardOutput(), bytes);
+}
+
+TEST_F(HarvestCommandTest, AStopSignalEndsTheEntriesAndWritesTheRowsSoFar) {
+  const struct {
+    int signal;
+    int status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    const StandInMarketplace marketplace(MarketplaceOptions());
+    Program run(Command(marketplace, {"--pages", "3", "--output", "rows.csv", "女装"}),
+                folder_.Path());
+    // The results page and two shop pages: the first shop's row is in.
+    AwaitRequests(marketplace, 3);
+    run.Signal(c.signal);
+    ASSERT_EQ(run.Wait(), c.status) << run.StandardError();
+
+    const Rows rows = ReadCsv("rows.csv");
+    const Rows served = ServedRows(marketplace, {{u"女装", 0}});
+    ASSERT_GE(rows.size(), 2u);
+    ASSERT_LT(rows.size(), served.size() + 1) << "the entries after the stop were not handled";
+    EXPECT_EQ(rows[0], Captions());
+    EXPECT_EQ(Rows(rows.begin() + 1, rows.end()),
+              Rows(served.begin(), served.begin() + rows.size() - 1));
+    EXPECT_THAT(Lines(run.StandardError()), testing::Contains("任务完成。"))
+        << "the run went on over its pages, as after the Stop button";
+  }
+}
+
+TEST_F(HarvestCommandTest, ASecondSignalEndsTheProgramAtOnceWithoutWriting) {
+  const StandInMarketplace marketplace(MarketplaceOptions());
+  Program run(Command(marketplace, {"--pages", "3", "--output", "rows.csv", "女装"}),
+              folder_.Path());
+  AwaitRequests(marketplace, 2);
+  run.Signal(SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.Wait(), 130);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "rows.csv"));
+}
+
+TEST_F(HarvestCommandTest, AFailedResultsPageEndsTheRunWith1AndKeepsTheRows) {
+  const StandInMarketplace marketplace(MarketplaceOptions(u"坏"));
+  Program run(Command(marketplace, {"--pages", "1", "--output", "rows.csv", "女装|坏|T恤"}),
+              folder_.Path());
+  ASSERT_EQ(run.Wait(), 1) << run.StandardError();
+
+  Rows expected = {Captions()};
+  const Rows served = ServedRows(marketplace, {{u"女装", 0}});
+  expected.insert(expected.end(), served.begin(), served.end());
+  EXPECT_EQ(ReadCsv("rows.csv"), expected);
+  const std::vector<std::string> lines = Lines(run.StandardError());
+  EXPECT_THAT(lines.back(), HasSubstr("500"));
+  EXPECT_THAT(lines, testing::Not(testing::Contains("任务完成。")));
+}
+
+TEST_F(HarvestCommandTest, UsageErrorsEndWith2BeforeAnyRequest) {
+  std::ofstream(folder_ / "keywords.doc") << "女装\n";
+  std::filesystem::create_directory(folder_ / "folder.csv");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string reason;
+  } cases[] = {
+      {{"女装"}, "velkor-harvest: missing --output FILE"},
+      {{"--output", "rows.csv"}, "velkor-harvest: missing keyword list"},
+      {{"--output", "rows.csv", "女装", "T恤"}, "velkor-harvest: unexpected argument 'T恤'"},
+      {{"--output", "rows.csv", "--colour", "女装"}, "velkor-harvest: unrecognized option"},
+      {{"--output", "rows.csv", "女装", "--pages"}, "velkor-harvest: option '--pages' requires"},
+      {{"--output", "rows.csv", "--pages", "0", "女装"}, "velkor-harvest: 请输入有效的页数"},
+      {{"--output", "rows.csv", "--pages", "2x", "女装"}, "velkor-harvest: 请输入有效的页数"},
+      {{"--output", "rows.csv", "--shop-type", "天猫", "女装"}, "velkor-harvest: 请选择店铺类型"},
+      {{"--output", "rows.csv", "--region", "", "女装"}, "velkor-harvest: 请选择地区"},
+      {{"--output", "rows.csv", "--region", "火星", "女装"}, "velkor-harvest: 请选择地区"},
+      {{"--output", "rows.csv", "--rating", "95%以上", "女装"}, "velkor-harvest: 请选择好评率"},
+      {{"--output", "rows.csv", "--priority", "qq", "女装"}, "velkor-harvest: --priority must be"},
+      {{"--output", "rows.txt", "女装"}, "velkor-harvest: --output must name"},
+      {{"--output", "missing/rows.csv", "女装"}, "velkor-harvest: cannot write 'missing/rows.csv'"},
+      {{"--output", "folder.csv", "女装"},
+       "velkor-harvest: cannot write 'folder.csv': Is a directory"},
+      {{"--output", "rows.csv", "--keyword-file", "keywords.doc"},
+       "velkor-harvest: 这不是文本文件"},
+      {{"--output", "rows.csv", "--keyword-file", "none.txt"},
+       "velkor-harvest: Cannot open file \"none.txt\""},
+      {{"--output", "rows.csv", "--keyword-file", "keywords.doc", "女装"},
+       "velkor-harvest: give either a keyword list or --keyword-file"},
+      {{"--output", "rows.csv", "--search-endpoint", "http://127.0.0.1:1/", "女装"},
+       "velkor-harvest: the search endpoint must end after the host"},
+  };
+  const StandInMarketplace marketplace(MarketplaceOptions());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    Program run(Command(marketplace, c.arguments), folder_.Path());
+    EXPECT_EQ(run.Wait(), 2);
+    const std::vector<std::string> lines = Lines(run.StandardError());
+    ASSERT_EQ(lines.size(), 2u) << run.StandardError();
+    EXPECT_THAT(lines[0], StartsWith(c.reason));
+    EXPECT_EQ(lines[1] + "\n", kHint);
+    EXPECT_THAT(run.StandardOutput(), IsEmpty());
+  }
+  EXPECT_THAT(marketplace.Log(), IsEmpty());
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "rows.csv"));
+}
+
+TEST_F(HarvestCommandTest, AKeywordFileIsReadAsTheWindowImportsIt) {
+  std::ofstream(folder_ / "keywords.TXT", std::ios::binary) << "连衣裙\r\nT恤";
+  const StandInMarketplace marketplace(MarketplaceOptions());
+  Program run(Command(marketplace,
+                      {"--pages", "1", "--keyword-file", "keywords.TXT", "--output", "rows.csv"}),
+              folder_.Path());
+  ASSERT_EQ(run.Wait(), 0) << run.StandardError();
+  Rows expected = {Captions()};
+  const Rows served = ServedRows(marketplace, {{u"连衣裙", 0}, {u"T恤", 0}});
+  expected.insert(expected.end(), served.begin(), served.end());
+  EXPECT_EQ(ReadCsv("rows.csv"), expected);
+}
+
+TEST_F(HarvestCommandTest, OnATerminalOneLineIsRedrawnAndEndsWithTheSummary) {
+  const StandInMarketplace marketplace(MarketplaceOptions());
+  std::vector<std::string> command = {"/usr/bin/python3", VELKOR_TEST_SOURCE "/run_in_pty.py"};
+  for (std::string& argument :
+       Command(marketplace, {"--pages", "2", "--output", "rows.csv", "女装"}))
+    command.push_back(std::move(argument));
+  Program run(command, folder_.Path());
+  ASSERT_EQ(run.Wait(), 0) << run.StandardError();
+
+  const std::string shown = run.StandardOutput();
+  std::vector<std::string> drawn;
+  for (std::size_t at = shown.find("\r["); at != std::string::npos; at = shown.find("\r[", at + 1))
+    drawn.push_back(shown.substr(at + 1, shown.find("\x1b[K", at) - at - 1));
+  ASSERT_GE(drawn.size(), 4u) << shown;
+  EXPECT_THAT(drawn.front(), StartsWith("[------------------------]   0%"));
+  EXPECT_THAT(drawn[drawn.size() / 2], HasSubstr("keyword 1/1 女装  page "));
+  EXPECT_THAT(drawn.back(), HasSubstr("%  keyword 1/1 女装  page 2/2  6 rows  00:0"));
+  for (std::size_t i = 1; i < drawn.size(); ++i)
+    EXPECT_GE(drawn[i].substr(27, 4), drawn[i - 1].substr(27, 4)) << "the bar never goes back";
+  EXPECT_THAT(shown, testing::Not(HasSubstr("正在搜索")));
+  // The terminal turns each line end into CR LF.
+  EXPECT_THAT(shown, HasSubstr("\r\x1b[K任务完成。\r\n"));
+  EXPECT_THAT(shown, testing::MatchesRegex(
+                         ".*\r\x1b\\[KDone: 6 rows from 2 of 2 results pages in 00:0[0-9]\r\n"));
+}
+
+TEST_F(HarvestCommandTest, HelpAndVersionFollowGnuConventions) {
+  Program help({VELKOR_HARVEST, "--help"}, folder_.Path());
+  EXPECT_EQ(help.Wait(), 0);
+  EXPECT_THAT(help.StandardOutput(), StartsWith("Usage: velkor-harvest [OPTION]... --output FILE"));
+  for (const char* option :
+       {"--keyword-file", "--pages", "--shop-type", "--region", "--rating", "--list-filters",
+        "--priority", "--output", "--sort-by-sales", "--search-endpoint", "--help", "--version"})
+    EXPECT_THAT(help.StandardOutput(), HasSubstr(std::string("\n  ") + option + " ")) << option;
+  Program version({VELKOR_HARVEST, "--version"}, folder_.Path());
+  EXPECT_EQ(version.Wait(), 0);
+  EXPECT_EQ(version.StandardOutput(), "velkor-harvest (Velkor) " VELKOR_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace velkor::test
