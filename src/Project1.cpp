@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTimer>
 #include <cstdio>
 
 #include "Desktop.h"
 #include "MarketSettings.h"
+#include "MessageBoxes.h"
 #include "SearchEndpoint.h"
 #include "Unit1.h"
 #include "Utf.h"
@@ -13,17 +15,32 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+void PrintLine(const QString& text) {
+  std::fputs(text.toUtf8().append('\n').constData(), stdout);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  QApplication::setApplicationVersion(QStringLiteral(VELKOR_VERSION));
+
   QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Collects shops and their contacts from the Taobao shop search."));
+  parser.addHelpOption();
+  parser.addVersionOption();
   const QCommandLineOption searchEndpoint(
       QStringLiteral("search-endpoint"),
       QStringLiteral("The marketplace's shop search: scheme, host and optional port, no trailing "
                      "/ (default: the compiled-in one)."),
       QStringLiteral("URL"));
   parser.addOption(searchEndpoint);
+  // Lets an installation be checked without a person at the screen.
+  const QCommandLineOption quitAfterStart(
+      QStringLiteral("quit-after-start"),
+      QStringLiteral("Show the window, print its caption and the title of its boxes, then quit."));
+  parser.addOption(quitAfterStart);
   parser.process(application);
 
   velkor::MarketSettings market = velkor::CompiledMarketSettings();
@@ -41,6 +58,15 @@ int main(int argc, char* argv[]) {
   velkor::ApplyVisualStyle(QStringLiteral("Silver"), desktop);
   velkor::TForm1 Form1(nullptr, market);
   Form1.show();
+  if (parser.isSet(quitAfterStart)) {
+    QTimer::singleShot(0, &Form1, [&Form1] {
+      if (Form1.isVisible()) {
+        PrintLine(Form1.windowTitle());
+        PrintLine(velkor::ApplicationTitle());
+      }
+      QApplication::quit();
+    });
+  }
   application.exec();
   return 0;
 }
