@@ -47,11 +47,14 @@ bool ExportToExcel(const ExportRows& rows, const std::u16string& path,
   }
 
   Invoke(Get(application, u"WorkBooks"), u"Add", CallKind::Method);
+  // Built in place, not through Positional: GCC 12 with the sanitizers at -O2
+  // takes the string of a moved variant for uninitialized.
+  const Argument first{{}, 1};
   const AutomationRef firstSheet =
-      Get(Get(application, u"WorkBooks", {Positional(1)}), u"WorkSheets", {Positional(1)});
+      Get(Get(application, u"WorkBooks", {first}), u"WorkSheets", {first});
   Invoke(firstSheet, u"Name", CallKind::PropertyPut, {Positional(u"sheet1")});
   const AutomationRef sheet =
-      Get(Get(application, u"Workbooks", {Positional(1)}), u"WorkSheets", {Positional(u"sheet1")});
+      Get(Get(application, u"Workbooks", {first}), u"WorkSheets", {Positional(u"sheet1")});
 
   const int count = rows.Count();
   for (int row = 0; row < count; ++row) {

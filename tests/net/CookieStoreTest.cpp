@@ -255,7 +255,8 @@ TEST_F(CookieStoreTest, ManyCookiesInOneResponseAreTakenAndSentWithoutLoss) {
   constexpr int kCookies = 20'000;
   HttpHeaders headers;
   for (int i = 0; i < kCookies; ++i) {
-    const std::string name = "c" + std::to_string(i);
+    // Appended: GCC 12 at -O3 warns falsely when a literal is prepended to a temporary.
+    const std::string name = std::string("c").append(std::to_string(i));
     headers.push_back({u"Set-Cookie", std::u16string(name.begin(), name.end()) + u"=v"});
   }
   store_.TakeCookies(headers, shop_);

@@ -23,7 +23,10 @@ std::string ValueText(const Variant& value) {
     return std::to_string(*integer);
   }
   if (const auto* text = std::get_if<std::u16string>(&value)) {
-    return "\"" + ToUtf8(*text) + "\"";
+    // Named first: GCC 12 at -O3 warns falsely of overlapping copies when a
+    // literal is prepended to a temporary string.
+    const std::string utf8 = ToUtf8(*text);
+    return "\"" + utf8 + "\"";
   }
   return std::holds_alternative<std::monostate>(value) ? "empty" : "object";
 }

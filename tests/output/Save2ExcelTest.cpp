@@ -88,7 +88,10 @@ TEST(ExportToExcel, AnUnknownMemberFailsNamingItWithTheCursorRestoredAndNothingH
       EXPECT_EQ(failure.Message(), u"Unknown member \"" + member + u"\"");
     }
     ASSERT_FALSE(server.Calls().empty());
-    EXPECT_NE(server.Calls().back().find(" " + ToUtf8(member) + "("), std::string::npos);
+    // Named first: GCC 12 at -O3 warns falsely of overlapping copies when a
+    // literal is prepended to a temporary string.
+    const std::string name = ToUtf8(member);
+    EXPECT_NE(server.Calls().back().find(" " + name + "("), std::string::npos);
     ASSERT_EQ(cursor.changes.size(), 2u);
     EXPECT_TRUE(cursor.changes.back().starts_with("normal")) << ToUtf8(member);
     EXPECT_EQ(server.ObjectsAlive(), 0) << ToUtf8(member);

@@ -4,6 +4,19 @@
 
 namespace velkor::test {
 
+namespace {
+
+// Swapped out rather than copied: GCC 12 at -O3 takes a copied optional QString
+// for uninitialized.
+std::optional<QString> TakeFirst(std::deque<std::optional<QString>>& answers) {
+  std::optional<QString> answer;
+  answer.swap(answers.front());
+  answers.pop_front();
+  return answer;
+}
+
+}  // namespace
+
 void FakeDesktop::RunBox(QMessageBox& box) {
   boxes.push_back(
       {box.windowTitle(), box.text(), box.icon(), box.standardButtons(), box.textFormat()});
@@ -16,9 +29,7 @@ std::optional<QString> FakeDesktop::RunOpenDialog(QFileDialog& dialog) {
     ADD_FAILURE() << "the open-file dialog opened unexpectedly";
     return std::nullopt;
   }
-  std::optional<QString> answer = openDialogAnswers.front();
-  openDialogAnswers.pop_front();
-  return answer;
+  return TakeFirst(openDialogAnswers);
 }
 
 std::optional<QString> FakeDesktop::RunSaveDialog(QFileDialog& dialog) {
@@ -29,9 +40,7 @@ std::optional<QString> FakeDesktop::RunSaveDialog(QFileDialog& dialog) {
     ADD_FAILURE() << "the save-file dialog opened unexpectedly";
     return std::nullopt;
   }
-  std::optional<QString> answer = saveDialogAnswers.front();
-  saveDialogAnswers.pop_front();
-  return answer;
+  return TakeFirst(saveDialogAnswers);
 }
 
 WindowTest::WindowTest() {
