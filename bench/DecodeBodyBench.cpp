@@ -64,7 +64,7 @@ const std::string& Utf8Page() {
 
 void DecodeWithDecodeBody(benchmark::State& state, const std::string& page) {
   for (auto _ : state) {
-    std::u16string text = velkor::DecodeBody(u"text/html", {}, page);
+    std::u16string text = velkor::DecodeBody(u"text/html", page);
     benchmark::DoNotOptimize(text.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));

@@ -3,7 +3,6 @@
 // whose ASCII runs skip ICU, must give exactly what ICU gives for the whole body.
 
 #include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,24 +13,15 @@
 #include "CharsetDecoder.h"
 #include "CharsetTable.h"
 #include "DecodeBody.h"
+#include "IcuConverter.h"
 
 namespace {
-
-void Replace(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
-             UConverterCallbackReason reason, UErrorCode* error) {
-  if (reason > UCNV_IRREGULAR)
-    return;
-  static constexpr UChar kReplacement = 0xFFFD;
-  *error = U_ZERO_ERROR;
-  ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, error);
-}
 
 // The body through ICU's code page 936 converter in one piece.
 std::u16string WholeCodePage936(std::string_view bytes) {
   static UConverter* const converter = [] {
     UErrorCode error = U_ZERO_ERROR;
-    UConverter* opened = ucnv_open("windows-936-2000", &error);
-    ucnv_setToUCallBack(opened, Replace, nullptr, nullptr, nullptr, &error);
+    UConverter* opened = velkor::OpenIcuConverter("windows-936-2000", error).release();
     if (U_FAILURE(error))
       std::abort();
     return opened;
@@ -58,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     contentType += static_cast<char16_t>(static_cast<unsigned char>(byte));
   const std::string_view body = input.substr(std::min(lineEnd + 1, input.size()));
 
-  const velkor::HttpHeaders headers{{u"Content-Type", contentType}};
-  velkor::DecodeBody(contentType, headers, body);
+  velkor::DecodeBody(contentType, body);
   if (velkor::DecodeCharset(*velkor::FindCharset("GBK"), body) != WholeCodePage936(body))
     std::abort();
   return 0;

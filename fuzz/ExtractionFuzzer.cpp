@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AsciiText.h"
 #include "MarkerSearch.h"
 #include "ShopMarkup.h"
 #include "Utf16Input.h"
@@ -24,7 +25,8 @@ using View = std::u16string_view;
 constexpr std::size_t kLongestMarker = 48;  // past the length where long markers skip ahead
 
 bool IsTrimmed(View text) {
-  return text.empty() || (!velkor::IsBlank(text.front()) && !velkor::IsBlank(text.back()));
+  return text.empty() ||
+         (!velkor::IsAtOrBelowSpace(text.front()) && !velkor::IsAtOrBelowSpace(text.back()));
 }
 
 bool IsPieceOf(View piece, View whole) {

@@ -28,7 +28,7 @@ std::u16string Quoted(const std::vector<std::u16string>& items) {
   return joined;
 }
 
-bool IsBlank(char16_t c) {
+bool IsSeparatingBlank(char16_t c) {
   return c >= 0x01 && c <= 0x20;
 }
 
@@ -36,7 +36,7 @@ bool IsBlank(char16_t c) {
 // the "|"s give their words; a field without words gives one empty item,
 // except a last one made of blanks only.
 std::vector<std::u16string> UnquotedItems(std::u16string_view text) {
-  while (!text.empty() && IsBlank(text.front()))
+  while (!text.empty() && IsSeparatingBlank(text.front()))
     text.remove_prefix(1);
   std::vector<std::u16string> items;
   if (text.empty())
@@ -47,7 +47,7 @@ std::vector<std::u16string> UnquotedItems(std::u16string_view text) {
     const std::size_t before = items.size();
     std::u16string word;
     for (const char16_t c : field) {
-      if (!IsBlank(c)) {
+      if (!IsSeparatingBlank(c)) {
         word += c;
       } else if (!word.empty()) {
         items.push_back(std::move(word));

@@ -6,10 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "AsciiText.h"
 #include "Failure.h"
 #include "KeywordList.h"
 #include "PageCount.h"
 #include "SaveTextFile.h"
+#include "ScopedFlag.h"
 #include "SearchFilters.h"
 #include "SearchSettings.h"
 #include "SearchUrl.h"
@@ -21,14 +23,9 @@ namespace {
 
 constexpr char16_t kUserAgent[] =
     u"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
-constexpr int kEntriesPerPage = 20;
 constexpr std::chrono::milliseconds kPauseAfterEntry{200};
 constexpr char16_t kShopScheme[] = u"http://";
 constexpr char16_t kPageDump[] = u"店铺.html";
-
-std::u16string Decimal(int value) {
-  return FromUtf8(std::to_string(value));
-}
 
 std::u16string MessageOf(const std::exception& failure) {
   if (const auto* known = dynamic_cast<const Failure*>(&failure)) {
@@ -36,18 +33,6 @@ std::u16string MessageOf(const std::exception& failure) {
   }
   return FromUtf8(failure.what());
 }
-
-// Marks a run as in progress for as long as Start is on the stack, however it ends.
-class InProgressMark {
- public:
-  explicit InProgressMark(bool& flag) : flag_(flag) { flag_ = true; }
-  ~InProgressMark() { flag_ = false; }
-  InProgressMark(const InProgressMark&) = delete;
-  InProgressMark& operator=(const InProgressMark&) = delete;
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -60,7 +45,7 @@ void HarvestRun::Start() {
   if (inProgress_) {
     return;
   }
-  const InProgressMark mark(inProgress_);
+  const ScopedFlag inProgress(inProgress_);
   // Checked before anything changes, so that a typing slip never wipes the rows.
   const std::optional<int> pageCount = ReadPageCount(window_.PageCountText());
   if (!pageCount) {
@@ -106,7 +91,7 @@ void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& s
   int entryNumber = 0;
   for (const std::u16string_view entry : CutShopEntries(page)) {
     ++entryNumber;
-    if (entryNumber > kEntriesPerPage || !searchRunning_) {
+    if (entryNumber > kShopsPerPage || !searchRunning_) {
       return;
     }
     try {
@@ -120,8 +105,8 @@ void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& s
 void HarvestRun::HandleEntry(std::u16string_view entry, const std::u16string& sType, int iPageIndex,
                              int entryNumber) {
   ShopRecord record = ParseShopEntry(entry, sType, market_.MarketDomain);
-  window_.WriteStatusLine(u"正在搜索第" + Decimal(iPageIndex + 1) + u"页 第" +
-                          Decimal(entryNumber) + u"个店铺 -" + record.ShopTitle +
+  window_.WriteStatusLine(u"正在搜索第" + DecimalText(iPageIndex + 1) + u"页 第" +
+                          DecimalText(entryNumber) + u"个店铺 -" + record.ShopTitle +
                           u"    当前关键词:" + sType + u" 搜索设置:" + window_.ShopTypeText() +
                           u" " + window_.RegionText() + u" " + window_.RatingThresholdText());
   if (!record.ShopUrl.empty()) {
@@ -151,7 +136,7 @@ std::u16string HarvestRun::ReadShopContact(const std::u16string& shopUrl) {
 }
 
 void HarvestRun::AppendRow(ShopRecord record) {
-  record.RowNumber = Decimal(nextRowIndex_);
+  record.RowNumber = DecimalText(nextRowIndex_);
   window_.Results().Append(record);
   try {
     window_.MakeLastRowVisible();

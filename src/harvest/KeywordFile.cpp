@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "AsciiText.h"
 #include "FileFailure.h"
 #include "Utf.h"
 
@@ -92,17 +93,7 @@ bool HasKeywordFileExtension(std::u16string_view fileName) {
   const size_t dot = name.find_last_of(u'.');
   if (dot == std::u16string_view::npos)
     return false;
-  const std::u16string_view extension = name.substr(dot + 1);
-  constexpr std::u16string_view kExtension = u"txt";
-  if (extension.size() != kExtension.size())
-    return false;
-  for (size_t i = 0; i < extension.size(); ++i) {
-    const char16_t c = extension[i];
-    const char16_t lower = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-    if (lower != kExtension[i])
-      return false;
-  }
-  return true;
+  return EqualsIgnoringAsciiCase(name.substr(dot + 1), u"txt");
 }
 
 }  // namespace velkor

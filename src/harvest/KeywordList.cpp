@@ -7,7 +7,8 @@ namespace {
 constexpr char16_t kSeparator = u'|';
 constexpr char16_t kQuote = u'"';
 
-bool IsBlank(char16_t c) {
+// U+0001 to U+0020 separate keywords; NUL is part of a keyword.
+bool IsSeparatingBlank(char16_t c) {
   return c >= 0x01 && c <= 0x20;
 }
 
@@ -36,7 +37,7 @@ class KeywordReader {
   char16_t Current() const { return text_[position_]; }
 
   void SkipBlanks() {
-    while (!AtEnd() && IsBlank(Current()))
+    while (!AtEnd() && IsSeparatingBlank(Current()))
       ++position_;
   }
 
@@ -60,7 +61,7 @@ class KeywordReader {
 
   std::u16string ReadPlain() {
     const std::size_t start = position_;
-    while (!AtEnd() && Current() != kSeparator && !IsBlank(Current()))
+    while (!AtEnd() && Current() != kSeparator && !IsSeparatingBlank(Current()))
       ++position_;
     return std::u16string(text_.substr(start, position_ - start));
   }

@@ -86,18 +86,6 @@ std::size_t SkipAhead(std::u16string_view text, std::u16string_view marker, std:
 
 }  // namespace
 
-std::u16string_view TrimBlanks(std::u16string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) {
-    ++begin;
-  }
-  while (end > begin && IsBlank(text[end - 1])) {
-    --end;
-  }
-  return text.substr(begin, end - begin);
-}
-
 std::size_t FindMarker(std::u16string_view text, std::u16string_view marker, std::size_t from) {
   if (from > text.size()) {
     return std::u16string_view::npos;

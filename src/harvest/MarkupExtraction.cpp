@@ -1,5 +1,6 @@
 #include "MarkupExtraction.h"
 
+#include "AsciiText.h"
 #include "MarkerSearch.h"
 
 namespace velkor {
@@ -15,12 +16,12 @@ std::u16string_view ExtractBetween(std::u16string_view text, std::u16string_view
   if (endAt == std::u16string_view::npos) {
     return {};
   }
-  return TrimBlanks(text.substr(valueAt, endAt - valueAt));
+  return TrimAtOrBelowSpace(text.substr(valueAt, endAt - valueAt));
 }
 
 std::vector<std::u16string_view> SplitOnMarker(std::u16string_view text,
                                                std::u16string_view marker) {
-  const std::u16string_view trimmed = TrimBlanks(text);
+  const std::u16string_view trimmed = TrimAtOrBelowSpace(text);
   std::vector<std::u16string_view> pieces;
   if (trimmed.empty()) {
     return pieces;
@@ -30,13 +31,13 @@ std::vector<std::u16string_view> SplitOnMarker(std::u16string_view text,
     for (std::size_t markerAt = FindMarker(trimmed, marker); markerAt != std::u16string_view::npos;
          markerAt = FindMarker(trimmed, marker, pieceAt)) {
       if (markerAt > pieceAt) {
-        pieces.push_back(TrimBlanks(trimmed.substr(pieceAt, markerAt - pieceAt)));
+        pieces.push_back(TrimAtOrBelowSpace(trimmed.substr(pieceAt, markerAt - pieceAt)));
       }
       pieceAt = markerAt + marker.size();
     }
   }
   if (pieceAt < trimmed.size()) {
-    pieces.push_back(TrimBlanks(trimmed.substr(pieceAt)));
+    pieces.push_back(TrimAtOrBelowSpace(trimmed.substr(pieceAt)));
   }
   return pieces;
 }

@@ -103,8 +103,8 @@ std::int32_t SalesValue(std::u16string_view text) {
                          : sales.ReadDecimal(bits) && (negative || bits != kLargestMagnitude);
   if (!valid)
     throw ConversionFailure(text);
-  // Unsigned arithmetic wraps where the 32-bit negation of the original
-  // platform does: "-$80000000" stays -2147483648.
+  // Negating in unsigned 32-bit arithmetic wraps, so "-$80000000" stays
+  // -2147483648.
   return static_cast<std::int32_t>(negative ? 0u - bits : bits);
 }
 

@@ -3,20 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "AsciiText.h"
 #include "UrlEncodeKeyword.h"
 
 namespace velkor {
-
-namespace {
-
-constexpr std::int64_t kShopsPerPage = 20;
-
-std::u16string Decimal(std::int64_t number) {
-  const std::string digits = std::to_string(number);
-  return std::u16string(digits.begin(), digits.end());
-}
-
-}  // namespace
 
 std::u16string BuildSearchUrl(std::u16string_view keyword, std::u16string_view shopTypeFragment,
                               std::u16string_view locValue, std::u16string_view goodRateValue,
@@ -32,7 +22,7 @@ std::u16string BuildSearchUrl(std::u16string_view keyword, std::u16string_view s
   url += u"&goodrate=";
   url += goodRateValue;
   url += u"&s=";
-  url += Decimal(kShopsPerPage * pageIndex);
+  url += DecimalText(std::int64_t{kShopsPerPage} * pageIndex);
   return url;
 }
 

@@ -8,6 +8,10 @@
 
 namespace velkor {
 
+// The marketplace lists this many shops on a results page; the page's place in
+// the query counts shops, and a run reads no more entries than this from a page.
+constexpr int kShopsPerPage = 20;
+
 // The results-page URL of one keyword and one page (from 0). The shop-type
 // fragment and the goodrate value go in as they are; keyword and loc value
 // are encoded with UrlEncodeKeyword in the given code page.

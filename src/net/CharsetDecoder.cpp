@@ -1,7 +1,6 @@
 #include "CharsetDecoder.h"
 
 #include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
 
 #include <algorithm>
 #include <initializer_list>
@@ -10,6 +9,9 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "AsciiText.h"
+#include "IcuConverter.h"
 
 namespace velkor {
 
@@ -70,31 +72,6 @@ std::string_view WithExplicitByteOrder(std::string_view converter, std::string_v
   if (converter == "UTF-32")
     return StartsWith(bytes, "\xFF\xFE\0\0"sv) ? "UTF-32LE" : "UTF-32BE";
   return converter;
-}
-
-// Several ICU converters substitute U+001A; a malformed sequence must read as U+FFFD.
-void SubstituteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*,
-                                    int32_t, UConverterCallbackReason reason, UErrorCode* error) {
-  if (reason > UCNV_IRREGULAR)
-    return;
-  static constexpr UChar kReplacement = 0xFFFD;
-  *error = U_ZERO_ERROR;
-  ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, error);
-}
-
-struct ConverterCloser {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
-
-ConverterPtr OpenConverter(const std::string& name) {
-  UErrorCode error = U_ZERO_ERROR;
-  ConverterPtr converter(ucnv_open(name.c_str(), &error));
-  if (U_FAILURE(error))
-    return nullptr;
-  ucnv_setToUCallBack(converter.get(), SubstituteReplacementCharacter, nullptr, nullptr, nullptr,
-                      &error);
-  return U_SUCCESS(error) ? std::move(converter) : nullptr;
 }
 
 // Decodes bytes with the converter and appends the text at text[written], growing text when a
@@ -172,8 +149,10 @@ class ConverterCache {
   std::optional<std::u16string> Decode(const std::string& converterName, std::string_view bytes) {
     const std::lock_guard lock(mutex_);
     auto [entry, added] = converters_.try_emplace(converterName);
-    if (added)
-      entry->second = OpenConverter(converterName);
+    if (added) {
+      UErrorCode error = U_ZERO_ERROR;
+      entry->second = OpenIcuConverter(converterName.c_str(), error);
+    }
     if (!entry->second)
       return std::nullopt;
     return Convert(entry->second.get(), converterName, bytes);
@@ -181,7 +160,7 @@ class ConverterCache {
 
  private:
   std::mutex mutex_;
-  std::map<std::string, ConverterPtr, std::less<>> converters_;
+  std::map<std::string, IcuConverter, std::less<>> converters_;
 };
 }  // namespace
 
@@ -192,18 +171,10 @@ std::string_view IcuConverterName(const Charset& charset) {
 std::u16string DecodeCharset(const Charset& charset, std::string_view bytes) {
   const std::string_view converter = IcuConverterName(charset);
   if (converter.empty())
-    return DecodeBytewise(bytes);
+    return OneCharacterPerByte(bytes);
   std::optional<std::u16string> text = ConverterCache::Instance().Decode(
       std::string(WithExplicitByteOrder(converter, bytes)), bytes);
-  return text ? std::move(*text) : DecodeBytewise(bytes);
-}
-
-std::u16string DecodeBytewise(std::string_view bytes) {
-  std::u16string text(bytes.size(), u'\0');
-  std::ranges::transform(bytes, text.begin(), [](char byte) {
-    return static_cast<char16_t>(static_cast<unsigned char>(byte));
-  });
-  return text;
+  return text ? std::move(*text) : OneCharacterPerByte(bytes);
 }
 
 }  // namespace velkor

@@ -14,7 +14,4 @@ std::string_view IcuConverterName(const Charset& charset);
 // mark stays in the text. A character set that ICU cannot decode gives one character per byte.
 std::u16string DecodeCharset(const Charset& charset, std::string_view bytes);
 
-// Every byte as the character with the same number (U+0000 to U+00FF).
-std::u16string DecodeBytewise(std::string_view bytes);
-
 }  // namespace velkor

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <string>
 
+#include "AsciiText.h"
+
 namespace velkor {
 
 namespace {
@@ -18,15 +20,10 @@ struct LowerCaseName {
 };
 
 #include "IanaCharsetTable.inc"
-
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
 }  // namespace
 
 std::optional<Charset> FindCharset(std::string_view name) {
-  std::string lower(name);
-  std::ranges::transform(lower, lower.begin(), AsciiLower);
+  const std::string lower = AsciiLowercase(name);
   const auto found = std::ranges::lower_bound(kNamesByLowerCase, std::string_view(lower), {},
                                               &LowerCaseName::Name);
   if (found == std::end(kNamesByLowerCase) || found->Name != lower)
@@ -41,10 +38,6 @@ std::size_t CharsetCount() {
 Charset CharsetAt(std::size_t index) {
   const RegistryRecord& record = kRecords[index];
   return {index, std::span(kRegistryNames).subspan(record.First, record.Count)};
-}
-
-std::size_t CharsetNameCount() {
-  return std::size(kNamesByLowerCase);
 }
 
 }  // namespace velkor

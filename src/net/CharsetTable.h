@@ -20,7 +20,4 @@ std::optional<Charset> FindCharset(std::string_view name);
 std::size_t CharsetCount();
 Charset CharsetAt(std::size_t index);
 
-// How many distinct names and aliases the table recognises.
-std::size_t CharsetNameCount();
-
 }  // namespace velkor

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "CookieRules.h"
+#include "AsciiText.h"
 
 namespace velkor {
 
@@ -27,22 +27,18 @@ bool IsDelimiter(char16_t c) {
          (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
 }
 
-bool IsDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-
 // Reads minDigits to maxDigits digits at position; they must end the token or be
 // followed by a character that is not a digit.
 std::optional<int> ReadNumber(std::u16string_view token, std::size_t& position, int minDigits,
                               int maxDigits) {
   int value = 0;
   int digits = 0;
-  while (position < token.size() && IsDigit(token[position]) && digits < maxDigits) {
+  while (position < token.size() && IsAsciiDigit(token[position]) && digits < maxDigits) {
     value = value * 10 + (token[position] - u'0');
     ++position;
     ++digits;
   }
-  if (digits < minDigits || (position < token.size() && IsDigit(token[position])))
+  if (digits < minDigits || (position < token.size() && IsAsciiDigit(token[position])))
     return std::nullopt;
   return value;
 }
@@ -81,7 +77,7 @@ std::optional<int> ReadLeadingNumber(std::u16string_view token, int minDigits, i
 // month = ( "jan" / "feb" / ... / "dec" ) *OCTET, without regard to case.
 std::optional<int> ReadMonth(std::u16string_view token) {
   for (std::size_t i = 0; i < kMonthNames.size(); ++i) {
-    if (NamesEqualIgnoringCase(token.substr(0, 3), kMonthNames[i]))
+    if (EqualsIgnoringAsciiCase(token.substr(0, 3), kMonthNames[i]))
       return static_cast<int>(i) + 1;
   }
   return std::nullopt;

@@ -2,20 +2,14 @@
 
 #include <algorithm>
 
+#include "AsciiText.h"
+
 namespace velkor {
 
 namespace {
 
-char16_t LowerAscii(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
-}
-
-bool IsDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-
 bool IsHexDigit(char16_t c) {
-  return IsDigit(c) || (LowerAscii(c) >= u'a' && LowerAscii(c) <= u'f');
+  return IsAsciiDigit(c) || (AsciiLower(c) >= u'a' && AsciiLower(c) <= u'f');
 }
 
 // A host ending in a number is an IPv4 address in any of the forms that resolvers
@@ -28,22 +22,16 @@ bool EndsInNumber(std::u16string_view host) {
       lastDot == std::u16string_view::npos ? host : host.substr(lastDot + 1);
   if (label.empty())
     return false;
-  if (std::ranges::all_of(label, IsDigit))
+  if (std::ranges::all_of(label, IsAsciiDigit<char16_t>))
     return true;
-  return label.size() > 2 && label[0] == u'0' && LowerAscii(label[1]) == u'x' &&
+  return label.size() > 2 && label[0] == u'0' && AsciiLower(label[1]) == u'x' &&
          std::all_of(label.begin() + 2, label.end(), IsHexDigit);
 }
 
 }  // namespace
 
-bool NamesEqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  return std::ranges::equal(a, b, {}, LowerAscii, LowerAscii);
-}
-
 std::u16string CanonicalHost(std::u16string_view host) {
-  std::u16string canonical(host);
-  std::ranges::transform(canonical, canonical.begin(), LowerAscii);
-  return canonical;
+  return AsciiLowercase(host);
 }
 
 bool IsIpAddress(std::u16string_view host) {
@@ -52,12 +40,12 @@ bool IsIpAddress(std::u16string_view host) {
 }
 
 bool DomainMatches(std::u16string_view host, std::u16string_view domain) {
-  if (NamesEqualIgnoringCase(host, domain))
+  if (EqualsIgnoringAsciiCase(host, domain))
     return true;
   if (IsIpAddress(host) || host.size() <= domain.size())
     return false;
   const std::size_t dot = host.size() - domain.size() - 1;
-  return host[dot] == u'.' && NamesEqualIgnoringCase(host.substr(dot + 1), domain);
+  return host[dot] == u'.' && EqualsIgnoringAsciiCase(host.substr(dot + 1), domain);
 }
 
 std::u16string DefaultCookiePath(std::u16string_view directory) {
@@ -76,11 +64,11 @@ bool PathMatches(std::u16string_view directory, std::u16string_view cookiePath) 
 }
 
 bool IsHttpScheme(std::u16string_view scheme) {
-  return NamesEqualIgnoringCase(scheme, u"http") || IsSecureScheme(scheme);
+  return EqualsIgnoringAsciiCase(scheme, u"http") || IsSecureScheme(scheme);
 }
 
 bool IsSecureScheme(std::u16string_view scheme) {
-  return NamesEqualIgnoringCase(scheme, u"https");
+  return EqualsIgnoringAsciiCase(scheme, u"https");
 }
 
 }  // namespace velkor

@@ -5,9 +5,6 @@
 
 namespace velkor {
 
-// Whether two names (hosts, header or attribute names) are equal when A-Z count as a-z.
-bool NamesEqualIgnoringCase(std::u16string_view a, std::u16string_view b);
-
 // The host or domain with A-Z lowered; other characters stay as they are.
 std::u16string CanonicalHost(std::u16string_view host);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AsciiText.h"
 #include "CookieRules.h"
 #include "MakeCookie.h"
 #include "SetCookie.h"
@@ -15,7 +16,7 @@ bool IsExpired(const Cookie& cookie, Cookie::Time now) {
 }
 
 bool GoesWith(const Cookie& cookie, const UrlTarget& target) {
-  const bool hostMatches = cookie.HostOnly ? NamesEqualIgnoringCase(target.Host, cookie.Domain)
+  const bool hostMatches = cookie.HostOnly ? EqualsIgnoringAsciiCase(target.Host, cookie.Domain)
                                            : DomainMatches(target.Host, cookie.Domain);
   return hostMatches && PathMatches(target.Directory, cookie.Path) &&
          (!cookie.Secure || IsSecureScheme(target.Scheme)) &&
@@ -29,7 +30,7 @@ CookieStore::CookieStore(Clock clock) : clock_(std::move(clock)) {}
 void CookieStore::TakeCookies(const HttpHeaders& headers, const UrlTarget& target) {
   const Cookie::Time now = clock_();
   for (const HttpHeader& header : headers) {
-    if (!NamesEqualIgnoringCase(header.Name, u"Set-Cookie"))
+    if (!EqualsIgnoringAsciiCase(header.Name, u"Set-Cookie"))
       continue;
     if (std::optional<SetCookie> parsed = ParseSetCookie(header.Value)) {
       if (std::optional<Cookie> cookie = MakeCookie(*parsed, target, now))

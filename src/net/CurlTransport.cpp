@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "AsciiText.h"
 #include "CurlFailure.h"
 #include "FetchFailure.h"
 
@@ -74,13 +75,11 @@ struct CurlTransport::Transfer {
   void ReserveAnnouncedLength() {
     const std::optional<std::u16string_view> length =
         FindHeader(Reader.Head().Headers, u"Content-Length");
-    if (!KeepBody || !length || length->empty() || length->size() > 9 ||
-        !std::ranges::all_of(*length, [](char16_t c) { return c >= u'0' && c <= u'9'; }))
-      return;
-    size_t bytes = 0;
-    for (char16_t c : *length)
-      bytes = bytes * 10 + (c - u'0');
-    Body.reserve(std::min(bytes, kLargestReservation));
+    constexpr std::size_t kMostLengthDigits = 9;
+    const std::optional<std::int64_t> bytes =
+        length ? ParseDecimal(*length, kMostLengthDigits) : std::nullopt;
+    if (KeepBody && bytes)
+      Body.reserve(std::min(static_cast<std::size_t>(*bytes), kLargestReservation));
   }
 
   // Serves the window's messages; a failure there ends the transfer.

@@ -1,25 +1,19 @@
 #include "HtmlMetaCharset.h"
 
+#include "AsciiText.h"
 #include "HtmlStartTags.h"
 #include "MediaType.h"
 
 namespace velkor {
 
 namespace {
-std::string_view TrimHtmlSpace(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\f\r";
-  const std::size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos)
-    return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
 // The charset of a meta "Content-Type"; its headers replace the response's, so a type
 // without a charset means none, which reads as ISO-8859-1.
 std::optional<std::string> ContentTypeCharset(const HtmlStartTags::Tag& meta) {
   const auto httpEquiv = meta.Find("http-equiv");
   const auto content = meta.Find("content");
-  if (!httpEquiv || !content || !EqualsIgnoringAsciiCase(TrimHtmlSpace(*httpEquiv), "Content-Type"))
+  if (!httpEquiv || !content ||
+      !EqualsIgnoringAsciiCase(TrimSpaceTabCrLfFf(*httpEquiv), "Content-Type"))
     return std::nullopt;
   return ParseMediaType(*content).Charset.value_or("ISO-8859-1");
 }
@@ -37,8 +31,8 @@ std::optional<std::string> FindHtmlMetaCharset(std::string_view page) {
     inHead = inHead || tag->Is("head");
     if (!inHtml || !inHead || !tag->Is("meta"))
       continue;
-    if (const auto charset = tag->Find("charset"); charset && !TrimHtmlSpace(*charset).empty())
-      return std::string(TrimHtmlSpace(*charset));
+    if (const auto charset = tag->Find("charset"); charset && !TrimSpaceTabCrLfFf(*charset).empty())
+      return std::string(TrimSpaceTabCrLfFf(*charset));
     if (!fromContentType)
       fromContentType = ContentTypeCharset(*tag);
   }

@@ -2,25 +2,15 @@
 
 #include <algorithm>
 
+#include "AsciiText.h"
+
 namespace velkor {
 
 namespace {
-bool IsHtmlSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
 bool IsAsciiLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
 }  // namespace
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, {}, AsciiLower, AsciiLower);
-}
 
 bool HtmlStartTags::Tag::Is(std::string_view name) const {
   return EqualsIgnoringAsciiCase(Name, name);
@@ -47,8 +37,8 @@ std::optional<HtmlStartTags::Tag> HtmlStartTags::Next() {
     } else if (rest.front() == '/' || rest.front() == '!' || rest.front() == '?') {
       at_ = std::min(page_.find('>', open), page_.size() - 1) + 1;
     } else if (IsAsciiLetter(rest.front())) {
-      const auto nameEnd =
-          std::ranges::find_if(rest, [](char c) { return IsHtmlSpace(c) || c == '/' || c == '>'; });
+      const auto nameEnd = std::ranges::find_if(
+          rest, [](char c) { return IsSpaceTabCrLfFf(c) || c == '/' || c == '>'; });
       const std::string_view name = rest.substr(0, nameEnd - rest.begin());
       at_ = open + 1 + name.size();
       ReadAttributes();
@@ -69,7 +59,7 @@ void HtmlStartTags::ReadAttributes() {
       ++at_;
   };
   for (;;) {
-    skip([](char c) { return IsHtmlSpace(c) || c == '/'; });
+    skip([](char c) { return IsSpaceTabCrLfFf(c) || c == '/'; });
     if (at_ >= page_.size())
       return;
     if (page_[at_] == '>') {
@@ -77,19 +67,19 @@ void HtmlStartTags::ReadAttributes() {
       return;
     }
     const std::size_t nameStart = at_++;
-    skip([](char c) { return !IsHtmlSpace(c) && c != '/' && c != '>' && c != '='; });
+    skip([](char c) { return !IsSpaceTabCrLfFf(c) && c != '/' && c != '>' && c != '='; });
     Attribute attribute{page_.substr(nameStart, at_ - nameStart), {}};
-    skip(IsHtmlSpace);
+    skip(IsSpaceTabCrLfFf);
     if (at_ < page_.size() && page_[at_] == '=') {
       ++at_;
-      skip(IsHtmlSpace);
+      skip(IsSpaceTabCrLfFf);
       if (at_ < page_.size() && (page_[at_] == '"' || page_[at_] == '\'')) {
         const std::size_t close = std::min(page_.find(page_[at_], at_ + 1), page_.size());
         attribute.Value = page_.substr(at_ + 1, close - at_ - 1);
         at_ = std::min(close + 1, page_.size());
       } else {
         const std::size_t valueStart = at_;
-        skip([](char c) { return !IsHtmlSpace(c) && c != '>'; });
+        skip([](char c) { return !IsSpaceTabCrLfFf(c) && c != '>'; });
         attribute.Value = page_.substr(valueStart, at_ - valueStart);
       }
     }

@@ -39,7 +39,4 @@ class HtmlStartTags {
   std::vector<Attribute> attributes_;
 };
 
-// Equal without regard to ASCII case.
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 }  // namespace velkor

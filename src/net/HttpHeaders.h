@@ -16,9 +16,6 @@ struct HttpHeader {
 // The header lines of one response head, in the order received.
 using HttpHeaders = std::vector<HttpHeader>;
 
-// Header names, schemes and tokens compare without regard to ASCII case.
-bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
-
 // The value of the first header of that name (compared without regard to ASCII case).
 std::optional<std::u16string_view> FindHeader(const HttpHeaders& headers, std::u16string_view name);
 

@@ -2,28 +2,11 @@
 
 #include <algorithm>
 
+#include "AsciiText.h"
+
 namespace velkor {
 
 namespace {
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::ranges::transform(lower, lower.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-  });
-  return lower;
-}
 
 // A quoted string from its opening quote; a backslash takes the next character as it is.
 // Leaves rest after the closing quote.
@@ -42,32 +25,32 @@ std::string QuotedString(std::string_view& rest) {
 // One "name=value" parameter from the start of rest, which is left after the next ";".
 std::pair<std::string, std::string> NextParameter(std::string_view& rest) {
   const std::size_t equals = rest.find_first_of("=;");
-  std::string name = Lower(Trim(rest.substr(0, equals)));
+  std::string name = AsciiLowercase(TrimSpaceTabCrLf(rest.substr(0, equals)));
   rest.remove_prefix(std::min(equals, rest.size()));
   std::string value;
   if (!rest.empty() && rest.front() == '=') {
-    rest = Trim(rest.substr(1));
+    rest = TrimSpaceTabCrLf(rest.substr(1));
     if (!rest.empty() && rest.front() == '"') {
       value = QuotedString(rest);
     } else {
-      value = Trim(rest.substr(0, rest.find(';')));
+      value = TrimSpaceTabCrLf(rest.substr(0, rest.find(';')));
     }
   }
   rest.remove_prefix(std::min(rest.find(';'), rest.size()));
   if (!rest.empty())
     rest.remove_prefix(1);
-  return {std::move(name), std::string(Trim(value))};
+  return {std::move(name), std::string(TrimSpaceTabCrLf(value))};
 }
 }  // namespace
 
 MediaType ParseMediaType(std::string_view value) {
   MediaType type;
   const std::size_t semicolon = value.find(';');
-  const std::string_view essence = Trim(value.substr(0, semicolon));
+  const std::string_view essence = TrimSpaceTabCrLf(value.substr(0, semicolon));
   const std::size_t slash = essence.find('/');
-  type.Type = Lower(Trim(essence.substr(0, slash)));
+  type.Type = AsciiLowercase(TrimSpaceTabCrLf(essence.substr(0, slash)));
   if (slash != std::string_view::npos)
-    type.Subtype = Lower(Trim(essence.substr(slash + 1)));
+    type.Subtype = AsciiLowercase(TrimSpaceTabCrLf(essence.substr(slash + 1)));
   std::string_view rest = value.substr(std::min(semicolon, value.size()));
   if (!rest.empty())
     rest.remove_prefix(1);

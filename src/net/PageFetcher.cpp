@@ -7,6 +7,7 @@
 #include "DecodeBody.h"
 #include "RequestHead.h"
 #include "ResolveUrl.h"
+#include "ScopedFlag.h"
 
 namespace velkor {
 
@@ -16,24 +17,8 @@ namespace {
 constexpr int kRedirectMaximum = 15;
 
 std::u16string DecodeResponse(const ResponseHead& head, std::string_view body) {
-  return DecodeBody(FindHeader(head.Headers, u"Content-Type").value_or(u""), head.Headers, body);
+  return DecodeBody(FindHeader(head.Headers, u"Content-Type").value_or(u""), body);
 }
-
-// Marks the fetcher busy for the length of one Get.
-class FetchingScope {
- public:
-  explicit FetchingScope(bool& fetching) : fetching_(fetching) {
-    if (fetching_)
-      throw std::logic_error("PageFetcher::Get called while another Get is in progress");
-    fetching_ = true;
-  }
-  ~FetchingScope() { fetching_ = false; }
-  FetchingScope(const FetchingScope&) = delete;
-  FetchingScope& operator=(const FetchingScope&) = delete;
-
- private:
-  bool& fetching_;
-};
 
 }  // namespace
 
@@ -43,7 +28,10 @@ PageFetcher::PageFetcher(FetcherSettings settings)
 PageFetcher::~PageFetcher() = default;
 
 std::u16string PageFetcher::Get(std::u16string_view url) {
-  const FetchingScope scope(fetching_);
+  if (fetching_)
+    throw std::logic_error("PageFetcher::Get called while another Get is in progress");
+  // The fetcher is busy for the length of one Get.
+  const ScopedFlag fetching(fetching_);
   return Fetch(std::u16string(url));
 }
 

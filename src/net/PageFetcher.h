@@ -28,7 +28,6 @@ class PageFetcher {
   std::u16string Get(std::u16string_view url);
 
   // The "User-Agent" header of every later request.
-  const std::u16string& UserAgent() const { return userAgent_; }
   void SetUserAgent(std::u16string userAgent) { userAgent_ = std::move(userAgent); }
 
   // Where the last request went; relative URLs resolve against it.

@@ -1,5 +1,6 @@
 #include "RequestHead.h"
 
+#include "AsciiText.h"
 #include "ResolveUrl.h"
 
 namespace velkor {
@@ -16,15 +17,6 @@ std::string SevenBit(std::u16string_view text) {
   bytes.reserve(text.size());
   for (char16_t c : text)
     bytes += c > 0x7F ? '?' : static_cast<char>(c);
-  return bytes;
-}
-
-// Cookie values were read one byte per character and go back the same way.
-std::string OneBytePerCharacter(std::u16string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (char16_t c : text)
-    bytes += c > 0xFF ? '?' : static_cast<char>(c);
   return bytes;
 }
 
@@ -70,6 +62,7 @@ std::vector<std::string> RequestHeaderLines(const UrlTarget& target, std::u16str
   AddHeader(lines, "Accept", kAccept);
   AddHeader(lines, "Accept-Encoding", kAcceptEncoding);
   AddHeader(lines, "User-Agent", SevenBit(userAgent));
+  // Cookie values were read one byte per character and go back the same way.
   AddHeader(lines, "Cookie", OneBytePerCharacter(cookie));
   return lines;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "AsciiText.h"
 #include "FetchFailure.h"
-#include "HttpHeaders.h"
 
 namespace velkor {
 
@@ -80,14 +80,11 @@ UrlParts SplitUrl(std::u16string_view written) {
 }
 
 int ParsePort(std::u16string_view text) {
-  const bool valid = !text.empty() && text.size() <= 5 &&
-                     std::ranges::all_of(text, [](char16_t c) { return c >= u'0' && c <= u'9'; });
-  int port = 0;
-  for (char16_t c : valid ? text : std::u16string_view())
-    port = port * 10 + (c - u'0');
+  constexpr std::size_t kMostPortDigits = 5;
+  const std::int64_t port = ParseDecimal(text, kMostPortDigits).value_or(0);
   if (port < 1 || port > 65535)
     throw FetchFailure(u"Invalid port number: \"" + std::u16string(text) + u"\"");
-  return port;
+  return static_cast<int>(port);
 }
 
 // Segments of a directory path, with empty ones dropped and each ".." taking

@@ -2,45 +2,30 @@
 
 #include <algorithm>
 
+#include "AsciiText.h"
+
 namespace velkor {
 
 namespace {
 
-std::u16string OneCharacterPerByte(std::string_view bytes) {
-  std::u16string text;
-  text.reserve(bytes.size());
-  for (char b : bytes)
-    text += static_cast<char16_t>(static_cast<unsigned char>(b));
-  return text;
-}
-
-std::u16string_view Trim(std::u16string_view text) {
-  while (!text.empty() && text.front() <= u' ')
-    text.remove_prefix(1);
-  while (!text.empty() && text.back() <= u' ')
-    text.remove_suffix(1);
-  return text;
-}
+// Up to nine digits, so that the code fits an int.
+constexpr std::size_t kMostStatusDigits = 9;
 
 std::optional<int> ReadStatusCode(std::u16string_view statusLine) {
   const size_t start = statusLine.find_first_not_of(u' ', statusLine.find(u' '));
   if (start == std::u16string_view::npos)
     return std::nullopt;
   const std::u16string_view word = statusLine.substr(start, statusLine.find(u' ', start) - start);
-  const bool number = !word.empty() && word.size() <= 9 &&
-                      std::ranges::all_of(word, [](char16_t c) { return c >= u'0' && c <= u'9'; });
-  if (!number)
+  const std::optional<std::int64_t> code = ParseDecimal(word, kMostStatusDigits);
+  if (!code)
     return std::nullopt;
-  int code = 0;
-  for (char16_t c : word)
-    code = code * 10 + (c - u'0');
-  return code;
+  return static_cast<int>(*code);
 }
 
 bool SaysClose(const HttpHeaders& headers, std::u16string_view name) {
   for (const HttpHeader& header : headers) {
     if (EqualsIgnoringAsciiCase(header.Name, name) &&
-        EqualsIgnoringAsciiCase(Trim(header.Value), u"close"))
+        EqualsIgnoringAsciiCase(TrimAtOrBelowSpace(header.Value), u"close"))
       return true;
   }
   return false;
@@ -94,13 +79,14 @@ void ResponseHeadReader::TakeLine(std::string_view line) {
   const std::u16string text = OneCharacterPerByte(line);
   if ((text.front() == u' ' || text.front() == u'\t') && !head_.Headers.empty()) {
     head_.Headers.back().Value += u' ';
-    head_.Headers.back().Value += Trim(text);
+    head_.Headers.back().Value += TrimAtOrBelowSpace(text);
     return;
   }
   const size_t colon = std::min(text.find(u':'), text.size());
   head_.Headers.push_back(
-      {std::u16string(Trim(std::u16string_view(text).substr(0, colon))),
-       std::u16string(Trim(std::u16string_view(text).substr(std::min(colon + 1, text.size()))))});
+      {std::u16string(TrimAtOrBelowSpace(std::u16string_view(text).substr(0, colon))),
+       std::u16string(TrimAtOrBelowSpace(
+           std::u16string_view(text).substr(std::min(colon + 1, text.size()))))});
 }
 
 }  // namespace velkor

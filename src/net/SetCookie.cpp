@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "AsciiText.h"
 #include "CookieDate.h"
 #include "CookieRules.h"
 
@@ -14,18 +15,6 @@ namespace {
 // last moment in 2262), so reading and adding them cannot overflow.
 constexpr std::int64_t kMaxAgeCeiling = 1'000'000'000'000;
 
-bool IsTrimmed(char16_t c) {
-  return c <= 0x20;
-}
-
-std::u16string_view Trim(std::u16string_view text) {
-  while (!text.empty() && IsTrimmed(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && IsTrimmed(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
 bool EndsHeaderLine(char16_t c) {
   return c == u'\r' || c == u'\n' || c == u'\0';
 }
@@ -34,13 +23,9 @@ bool EndsHeaderLine(char16_t c) {
 // of later requests, where it could start a header line of its own; the
 // header ends at the first one.
 std::u16string_view UpToLineEnd(std::u16string_view header) {
-  header = Trim(header);
+  header = TrimAtOrBelowSpace(header);
   return header.substr(
       0, static_cast<std::size_t>(std::ranges::find_if(header, EndsHeaderLine) - header.begin()));
-}
-
-bool IsDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
 }
 
 // The text split at its first "=" into its two trimmed sides; without "=" the
@@ -53,8 +38,8 @@ struct Halves {
 Halves SplitAtEquals(std::u16string_view text) {
   const std::size_t equals = text.find(u'=');
   if (equals == std::u16string_view::npos)
-    return {Trim(text), std::nullopt};
-  return {Trim(text.substr(0, equals)), Trim(text.substr(equals + 1))};
+    return {TrimAtOrBelowSpace(text), std::nullopt};
+  return {TrimAtOrBelowSpace(text.substr(0, equals)), TrimAtOrBelowSpace(text.substr(equals + 1))};
 }
 
 std::u16string_view Unquote(std::u16string_view value) {
@@ -68,7 +53,7 @@ std::optional<std::int64_t> ParseMaxAge(std::u16string_view value) {
   const bool negative = value.starts_with(u'-');
   if (negative)
     value.remove_prefix(1);
-  if (value.empty() || !std::ranges::all_of(value, IsDigit))
+  if (value.empty() || !std::ranges::all_of(value, IsAsciiDigit<char16_t>))
     return std::nullopt;
   std::int64_t seconds = 0;
   for (char16_t digit : value)
@@ -77,20 +62,20 @@ std::optional<std::int64_t> ParseMaxAge(std::u16string_view value) {
 }
 
 void TakeAttribute(std::u16string_view name, std::u16string_view value, SetCookie& cookie) {
-  if (NamesEqualIgnoringCase(name, u"Expires")) {
+  if (EqualsIgnoringAsciiCase(name, u"Expires")) {
     if (auto expires = ParseCookieDate(value))
       cookie.Expires = expires;
-  } else if (NamesEqualIgnoringCase(name, u"Max-Age")) {
+  } else if (EqualsIgnoringAsciiCase(name, u"Max-Age")) {
     if (auto maxAge = ParseMaxAge(value))
       cookie.MaxAge = maxAge;
-  } else if (NamesEqualIgnoringCase(name, u"Domain")) {
+  } else if (EqualsIgnoringAsciiCase(name, u"Domain")) {
     if (!value.empty())
       cookie.Domain = CanonicalHost(value.starts_with(u'.') ? value.substr(1) : value);
-  } else if (NamesEqualIgnoringCase(name, u"Path")) {
+  } else if (EqualsIgnoringAsciiCase(name, u"Path")) {
     cookie.Path = value.starts_with(u'/') ? std::optional<std::u16string>(value) : std::nullopt;
-  } else if (NamesEqualIgnoringCase(name, u"Secure")) {
+  } else if (EqualsIgnoringAsciiCase(name, u"Secure")) {
     cookie.Secure = true;
-  } else if (NamesEqualIgnoringCase(name, u"HttpOnly")) {
+  } else if (EqualsIgnoringAsciiCase(name, u"HttpOnly")) {
     cookie.HttpOnly = true;
   }
 }
@@ -121,10 +106,8 @@ std::u16string SerializeSetCookie(const SetCookie& cookie) {
   std::u16string text = cookie.Name + u"=\"" + cookie.Value + u"\"";
   if (cookie.Expires)
     text += u"; Expires=" + FormatCookieDate(*cookie.Expires);
-  if (cookie.MaxAge) {
-    const std::string digits = std::to_string(*cookie.MaxAge);
-    text += u"; Max-Age=" + std::u16string(digits.begin(), digits.end());
-  }
+  if (cookie.MaxAge)
+    text += u"; Max-Age=" + DecimalText(*cookie.MaxAge);
   // A leading "." is dropped when read, and keeps a blank after it.
   if (cookie.Domain)
     text += u"; Domain=." + *cookie.Domain;

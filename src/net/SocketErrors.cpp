@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "AsciiText.h"
+
 namespace velkor {
 
 namespace {
@@ -55,18 +57,11 @@ constexpr SocketError kSocketErrors[] = {
     {11001, 0, u"Host not found."},
 };
 
-std::u16string DecimalText(int number) {
-  std::u16string text;
-  for (char c : std::to_string(number))
-    text += static_cast<char16_t>(c);
-  return text;
-}
-
 }  // namespace
 
 int WinSockNumber(int systemErrno) {
-  // Writing to a connection that the peer has reset fails with EPIPE here and
-  // with a reset on the platform whose numbers these are.
+  // Writing to a connection that the peer has reset fails with EPIPE; the
+  // message calls it a reset, as it is.
   if (systemErrno == EPIPE)
     return kWsaConnectionReset;
   for (const SocketError& error : kSocketErrors) {

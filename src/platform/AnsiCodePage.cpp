@@ -2,30 +2,19 @@
 
 #include <langinfo.h>
 #include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
 
 #include <cstring>
 #include <mutex>
 
 #include "Failure.h"
+#include "IcuConverter.h"
 #include "Utf.h"
 
 namespace velkor {
 
 namespace {
 
-constexpr UChar kReplacement = 0xFFFD;
 constexpr UChar kDefaultCharacter[] = u"?";
-
-// ICU writes U+001A for a bad single byte in several converters; the program
-// shows U+FFFD for every byte sequence a code page does not define.
-void WriteReplacement(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
-                      UConverterCallbackReason reason, UErrorCode* error) {
-  if (reason > UCNV_IRREGULAR)
-    return;
-  *error = U_ZERO_ERROR;
-  ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, error);
-}
 
 void ThrowOnFailure(UErrorCode error, const std::string& name) {
   if (U_FAILURE(error))
@@ -59,28 +48,22 @@ class AnsiCodePage::Converter {
  public:
   explicit Converter(const std::string& name) {
     UErrorCode error = U_ZERO_ERROR;
-    converter_ = ucnv_open(name.c_str(), &error);
+    converter_ = OpenIcuConverter(name.c_str(), error);
     ThrowOnFailure(error, name);
-    ucnv_setSubstString(converter_, kDefaultCharacter, 1, &error);
-    ucnv_setToUCallBack(converter_, WriteReplacement, nullptr, nullptr, nullptr, &error);
-    if (U_FAILURE(error))
-      ucnv_close(converter_);
+    ucnv_setSubstString(converter_.get(), kDefaultCharacter, 1, &error);
     ThrowOnFailure(error, name);
   }
-  ~Converter() { ucnv_close(converter_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
 
   std::string Encode(std::u16string_view text) {
     std::lock_guard lock(mutex_);
-    ucnv_resetFromUnicode(converter_);
+    ucnv_resetFromUnicode(converter_.get());
     const auto* source = reinterpret_cast<const UChar*>(text.data());
     const auto* sourceEnd = source + text.size();
     std::string out;
-    ConvertAll(out, text.size() * static_cast<size_t>(ucnv_getMaxCharSize(converter_)),
+    ConvertAll(out, text.size() * static_cast<size_t>(ucnv_getMaxCharSize(converter_.get())),
                [&](char* target, char* targetEnd, UErrorCode& error) {
-                 ucnv_fromUnicode(converter_, &target, targetEnd, &source, sourceEnd, nullptr, true,
-                                  &error);
+                 ucnv_fromUnicode(converter_.get(), &target, targetEnd, &source, sourceEnd, nullptr,
+                                  true, &error);
                  return target;
                });
     return out;
@@ -88,14 +71,14 @@ class AnsiCodePage::Converter {
 
   std::u16string Decode(std::string_view bytes) {
     std::lock_guard lock(mutex_);
-    ucnv_resetToUnicode(converter_);
+    ucnv_resetToUnicode(converter_.get());
     const char* source = bytes.data();
     const char* sourceEnd = source + bytes.size();
     std::u16string out;
     ConvertAll(out, bytes.size(), [&](char16_t* target, char16_t* targetEnd, UErrorCode& error) {
       auto* unit = reinterpret_cast<UChar*>(target);
-      ucnv_toUnicode(converter_, &unit, reinterpret_cast<UChar*>(targetEnd), &source, sourceEnd,
-                     nullptr, true, &error);
+      ucnv_toUnicode(converter_.get(), &unit, reinterpret_cast<UChar*>(targetEnd), &source,
+                     sourceEnd, nullptr, true, &error);
       return reinterpret_cast<char16_t*>(unit);
     });
     return out;
@@ -103,12 +86,12 @@ class AnsiCodePage::Converter {
 
   bool IsPlainAscii() const {
     UErrorCode error = U_ZERO_ERROR;
-    return std::strcmp(ucnv_getName(converter_, &error), "US-ASCII") == 0;
+    return std::strcmp(ucnv_getName(converter_.get(), &error), "US-ASCII") == 0;
   }
 
  private:
   std::mutex mutex_;
-  UConverter* converter_ = nullptr;
+  IcuConverter converter_;
 };
 
 AnsiCodePage::AnsiCodePage(const std::string& name)

@@ -65,25 +65,5 @@ TEST(FindMarker, EmptyMarkerOccursWhereTheSearchStarts) {
   EXPECT_EQ(FindMarker(u"abc", u"", 4), std::u16string_view::npos);
 }
 
-TEST(TrimBlanks, RemovesOnlyCodeUnitsUpToTheSpace) {
-  struct Case {
-    std::u16string text;
-    std::u16string trimmed;
-  };
-  const Case cases[] = {
-      {u"", u""},
-      {u" \t\r\n", u""},
-      {std::u16string(u"\0\x01\x1F a b \x1F\0", 9), u"a b"},
-      {u"!a!", u"!a!"},
-      {u"\u3000a\u3000", u"\u3000a\u3000"},
-      {u"\u00A0a\u00A0", u"\u00A0a\u00A0"},
-      {u"\uFEFFa", u"\uFEFFa"},
-      {u" \u3000 ", u"\u3000"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(TrimBlanks(c.text), c.trimmed);
-  }
-}
-
 }  // namespace
 }  // namespace velkor

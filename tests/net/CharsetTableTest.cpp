@@ -21,8 +21,18 @@ std::string_view ConverterOf(std::string_view name) {
 
 TEST(CharsetTable, HoldsTheRecordsOfTheRegistryAndNotItsPeople) {
   EXPECT_EQ(CharsetCount(), 258u);
-  // 888 names and aliases, less "US-ASCII", which its record lists as name and as alias.
-  EXPECT_EQ(CharsetNameCount(), 887u);
+  // 888 names and aliases less "US-ASCII", which its record lists as name and
+  // as alias; each finds its own record.
+  std::size_t names = 0;
+  for (std::size_t index = 0; index < CharsetCount(); ++index) {
+    for (const std::string_view name : CharsetAt(index).Names) {
+      ++names;
+      const auto found = FindCharset(name);
+      ASSERT_TRUE(found.has_value()) << name;
+      EXPECT_EQ(found->Index, index) << name;
+    }
+  }
+  EXPECT_EQ(names, 887u);
   EXPECT_FALSE(FindCharset("Keld_Simonsen").has_value());
   EXPECT_FALSE(FindCharset("Keld Simonsen").has_value());
 }

@@ -25,7 +25,7 @@ const std::string kGbkOnly = FromHex("86b4");
 const std::string kGb18030FourBytes = FromHex("95328236");
 
 std::u16string Decode(std::u16string_view contentType, std::string_view body) {
-  return DecodeBody(contentType, {{u"Content-Type", std::u16string(contentType)}}, body);
+  return DecodeBody(contentType, body);
 }
 
 std::string Page(std::string_view head, std::string_view body) {
@@ -185,12 +185,6 @@ TEST(DecodeBody, TurnsMalformedBytesIntoReplacementCharactersWithoutCuttingTheTe
   };
   for (const Case& c : cases)
     ExpectDecodes(c);
-}
-
-TEST(DecodeBody, ReadsTheCharsetFromContentTypeAlone) {
-  const std::string body = kGbk;
-  const HttpHeaders headers{{u"Content-Type", u"text/html; charset=utf-8"}};
-  EXPECT_EQ(DecodeBody(u"text/html; charset=gbk", headers, body), kChinese);
 }
 
 TEST(DecodeBody, GivesTheSameTextOnRepeatedAndInterleavedCalls) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "AnsiCodePage.h"
+#include "AsciiText.h"
 #include "SearchFilters.h"
 #include "UrlEncodeKeyword.h"
 #include "Utf.h"
@@ -314,7 +315,7 @@ StandInMarketplace::MadePage StandInMarketplace::MakeResultsPage(const PageKey& 
   options.MarketDomain = options_.marketDomain;
   options.Seed = static_cast<std::uint32_t>(std::hash<std::u16string>{}(key.first)) + key.second;
   options.Charset = u"gbk";
-  options.ShopUrl = [&](std::uint32_t id) { return shopAddress + FromUtf8(std::to_string(id)); };
+  options.ShopUrl = [&](std::uint32_t id) { return shopAddress + DecimalText(id); };
   const GeneratedResultsPage generated = GenerateResultsPage(options);
 
   MadePage made{{Gbk().Encode(generated.Text), {}}, {}};
