@@ -9,10 +9,10 @@
 
 namespace velkor {
 
-// The harvest behind the Start and Stop buttons. The window keeps one for its
-// whole life; it holds the run's process-wide values SearchRunning and
-// NextRowIndex. Everything runs on the window's thread, and other handlers run
-// inside Start while a page is being fetched.
+// The harvest behind the Start and Stop buttons. Everything runs on the
+// window's thread, and other handlers run inside Start while a page is being
+// fetched; so the window keeps one run for its whole life, and Stop reaches
+// the harvest in progress through SearchRunning.
 class HarvestRun {
  public:
   HarvestRun(HarvestWindow& window, PageSource& pages,
@@ -22,9 +22,6 @@ class HarvestRun {
   // leaves here as its failure, with the rows appended so far kept. A call made
   // while a run is in progress returns at once.
   void Start();
-  // Handles one results page: sUrl from BuildSearchUrl, sType the raw keyword,
-  // iPageIndex counted from 0.
-  void GetPageInfo(const std::u16string& sUrl, const std::u16string& sType, int iPageIndex);
   // Ends the handling of entries; the run still fetches its remaining pages.
   void Stop() { searchRunning_ = false; }
 
@@ -34,6 +31,9 @@ class HarvestRun {
 
  private:
   void RunSearches(int pageCount);
+  // Handles one results page: sUrl from BuildSearchUrl, sType the raw keyword,
+  // iPageIndex counted from 0.
+  void GetPageInfo(const std::u16string& sUrl, const std::u16string& sType, int iPageIndex);
   void HandleEntry(std::u16string_view entry, const std::u16string& sType, int iPageIndex,
                    int entryNumber);
   std::u16string ReadShopContact(const std::u16string& shopUrl);

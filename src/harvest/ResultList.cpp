@@ -23,12 +23,6 @@ void ResultList::Append(const ShopRecord& record) {
     listener_->EndAppend();
 }
 
-void ResultList::ExchangeRows(int i, int j) {
-  ChangedRows changed;
-  SwapRows(i, j, changed);
-  Tell(changed);
-}
-
 void ResultList::SortBySales() {
   ChangedRows changed;
   try {
@@ -49,12 +43,12 @@ void ResultList::SortRows(ChangedRows& changed) {
       const auto a = SalesValue(Row(i).Sales);
       const auto b = SalesValue(Row(j).Sales);
       if (a < b)
-        SwapRows(i, j, changed);
+        ExchangeRows(i, j, changed);
     }
   }
 }
 
-void ResultList::SwapRows(int i, int j, ChangedRows& changed) {
+void ResultList::ExchangeRows(int i, int j, ChangedRows& changed) {
   auto& first = rows_.at(static_cast<size_t>(i));
   auto& second = rows_.at(static_cast<size_t>(j));
   if (i == j)
@@ -62,13 +56,13 @@ void ResultList::SwapRows(int i, int j, ChangedRows& changed) {
   std::swap(first, second);
   const int low = std::min(i, j);
   const int high = std::max(i, j);
-  changed.first = changed.first < 0 ? low : std::min(changed.first, low);
-  changed.last = std::max(changed.last, high);
+  changed.First = changed.First < 0 ? low : std::min(changed.First, low);
+  changed.Last = std::max(changed.Last, high);
 }
 
 void ResultList::Tell(const ChangedRows& changed) {
-  if (listener_ && changed.first >= 0)
-    listener_->RowsChanged(changed.first, changed.last);
+  if (listener_ && changed.First >= 0)
+    listener_->RowsChanged(changed.First, changed.Last);
 }
 
 }  // namespace velkor

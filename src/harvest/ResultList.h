@@ -15,9 +15,9 @@ class ResultListListener {
   virtual void EndAppend() = 0;
   virtual void BeginClear() = 0;
   virtual void EndClear() = 0;
-  // Rows first..last (inclusive) may now hold other texts. Told after an
-  // ExchangeRows of two different rows, and once at the end of a sort that
-  // exchanged rows, also when a rejected sales text stopped it.
+  // Rows first..last (inclusive) may now hold other texts. Told once at the
+  // end of a sort that exchanged rows, also when a rejected sales text
+  // stopped it.
   virtual void RowsChanged(int first, int last) = 0;
 };
 
@@ -32,18 +32,19 @@ class ResultList {
   ShopRecord GetRow(int index) const { return rows_.at(static_cast<size_t>(index)); }
   // For views that only read: no copy.
   const ShopRecord& Row(int index) const { return rows_[static_cast<size_t>(index)]; }
-  void ExchangeRows(int i, int j);
-  // Descending by SalesValue with the fixed exchange sequence; a rejected text
-  // throws ConversionFailure with the exchanges made so far kept.
+  // Descending by SalesValue. Each row i is compared with every row from i on
+  // and exchanged with any that sells more, so rows of equal sales end where
+  // those exchanges put them. A rejected text throws ConversionFailure with
+  // the exchanges made so far kept.
   void SortBySales();
 
  private:
   struct ChangedRows {
-    int first = -1;
-    int last = -1;
+    int First = -1;
+    int Last = -1;
   };
 
-  void SwapRows(int i, int j, ChangedRows& changed);
+  void ExchangeRows(int i, int j, ChangedRows& changed);
   void SortRows(ChangedRows& changed);
   void Tell(const ChangedRows& changed);
 

@@ -27,14 +27,14 @@ void Check(lxw_error error) {
 }
 
 void WriteSheet(lxw_workbook* workbook, const SheetToWrite& sheet) {
-  const std::string name = ToUtf8(sheet.name);
+  const std::string name = ToUtf8(sheet.Name);
   Check(workbook_validate_sheet_name(workbook, name.c_str()));
   lxw_worksheet* worksheet = workbook_add_worksheet(workbook, name.c_str());
   if (worksheet == nullptr) {
-    throw AutomationFailure(u"Cannot add the sheet \"" + sheet.name + u"\" to the workbook");
+    throw AutomationFailure(u"Cannot add the sheet \"" + sheet.Name + u"\" to the workbook");
   }
   std::string text;
-  sheet.cells->ForEachInRowOrder(
+  sheet.Cells->ForEachInRowOrder(
       [&](std::uint32_t row, std::uint16_t column, std::string_view utf8) {
         text.assign(utf8);
         Check(worksheet_write_string(worksheet, row, column, text.c_str(), nullptr));

@@ -8,9 +8,10 @@
 
 namespace velkor {
 
+// One sheet of a workbook to write: its name and its cells.
 struct SheetToWrite {
-  std::u16string name;
-  CellStore* cells;
+  std::u16string Name;
+  CellStore* Cells;
 };
 
 // `path` as the spreadsheet application saves it: a last path component

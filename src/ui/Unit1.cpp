@@ -200,10 +200,6 @@ void TForm1::Button1Click() {
   }
 }
 
-void TForm1::GetPageInfo(const std::u16string& sUrl, const std::u16string& sType, int iPageIndex) {
-  run_.GetPageInfo(sUrl, sType, iPageIndex);
-}
-
 // The dialog keeps the last chosen path and offers it again.
 void TForm1::Button2Click() {
   const std::optional<QString> chosen = desktop_->RunSaveDialog(*SaveDialog1);

@@ -39,7 +39,6 @@ class TForm1 : public QWidget, public HarvestWindow, private Ui::TForm1 {
   // The selected row's index, or -1.
   int SelectedIndex() const;
 
-  Desktop& CurrentDesktop() { return *desktop_; }
   void SetDesktop(std::unique_ptr<Desktop> desktop) { desktop_ = std::move(desktop); }
   // The code page of keyword files; the system's unless one is handed in.
   void SetAnsiCodePage(const AnsiCodePage& codePage) { codePage_ = &codePage; }
@@ -52,7 +51,6 @@ class TForm1 : public QWidget, public HarvestWindow, private Ui::TForm1 {
  private:
   void FormCreate();
   void Button1Click();
-  void GetPageInfo(const std::u16string& sUrl, const std::u16string& sType, int iPageIndex);
   void Button2Click();
   void Button3Click();
   void Button4Click();

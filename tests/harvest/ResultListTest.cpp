@@ -79,7 +79,7 @@ TEST(ResultList, TellsTheViewAroundAppendsAndClears) {
                                       "BeginClear (count 2)", "EndClear (count 0)"}));
 }
 
-TEST(ResultList, ExchangeRowsMovesTheTextsWithoutCopyingThem) {
+TEST(ResultList, SortMovesTheTextsWithoutCopyingThem) {
   ResultList list;
   RecordingListener listener(list);
   const std::u16string longTitle(200, u'店');
@@ -87,13 +87,11 @@ TEST(ResultList, ExchangeRowsMovesTheTextsWithoutCopyingThem) {
   const char16_t* storage = list.Row(0).ShopTitle.data();
   list.SetListener(&listener);
 
-  list.ExchangeRows(2, 0);
+  list.SortBySales();
   EXPECT_EQ(list.Row(2).ShopTitle.data(), storage);
   EXPECT_EQ(list.Row(0).RowNumber, u"#C");
-  EXPECT_EQ(list.Row(2).RowNumber, u"#" + longTitle);
-
-  list.ExchangeRows(1, 1);
   EXPECT_EQ(list.Row(1).ShopTitle, u"B");
+  EXPECT_EQ(list.Row(2).RowNumber, u"#" + longTitle);
   EXPECT_EQ(listener.calls, std::vector<std::string>{"RowsChanged 0..2 (count 3)"});
 }
 

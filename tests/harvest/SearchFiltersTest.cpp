@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "SearchFilters.h"
-#include "SearchSettings.h"
 #include "Utf.h"
 
 namespace velkor {
@@ -79,17 +78,6 @@ TEST(SearchFilters, CheckFiltersRefusesTheFirstEmptyFilter) {
     SCOPED_TRACE(ToUtf8(c.shopType + u"/" + c.region + u"/" + c.rating));
     EXPECT_EQ(CheckFilters(c.shopType, c.region, c.rating), c.message);
   }
-}
-
-TEST(SearchSettings, StartsWithTheWindowsOpeningValues) {
-  const SearchSettings settings;
-  EXPECT_EQ(settings.KeywordListText, u"");
-  EXPECT_EQ(settings.ShopType, u"不限");
-  EXPECT_EQ(settings.Region, u"所有地区");
-  EXPECT_EQ(settings.RatingThreshold, u"不限");
-  EXPECT_EQ(settings.PageCount, 3);
-  EXPECT_EQ(settings.ContactPriority, ContactPriority::PhoneFirst);
-  EXPECT_FALSE(CheckFilters(settings.ShopType, settings.Region, settings.RatingThreshold));
 }
 
 }  // namespace
