@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "AsciiText.h"
 #include "CurrentDirectory.h"
 #include "Failure.h"
 #include "FakeHarvestWindow.h"
 #include "HarvestRun.h"
-#include "ListedShopMarkup.h"
+#include "MarketPages.h"
 #include "MemoryPageSource.h"
 #include "TempDir.h"
 #include "Utf.h"
@@ -29,14 +30,10 @@ constexpr char16_t kUserAgent[] =
     u"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
 constexpr std::chrono::milliseconds kPause{200};
 
-std::u16string Decimal(int value) {
-  return FromUtf8(std::to_string(value));
-}
-
 // The results-page URL of an ASCII keyword under the start-up filters.
 std::u16string ResultsUrl(const std::u16string& keyword, int pageIndex) {
   return u"http://market.test/search?initiative_id=staobaoz_20150624&q=" + keyword +
-         u"&app=shopsearch&fs=1&&loc=&goodrate=&s=" + Decimal(20 * pageIndex);
+         u"&app=shopsearch&fs=1&&loc=&goodrate=&s=" + DecimalText(20 * pageIndex);
 }
 
 // A row left from an earlier run.
@@ -44,23 +41,33 @@ ShopRecord OldRow() {
   return {u"9", u"old:店", u"ww", u"北京", u"1", u"tel", u"女装", u"old.shop.test"};
 }
 
-std::u16string ShopPageUrl(const ListedShop& shop) {
-  return u"http://" + shop.shopUrl;
+std::u16string ShopPageUrl(const GeneratedShop& shop) {
+  return u"http://" + shop.ShopUrl;
 }
 
 // Shops "<prefix>1" to "<prefix><count>", each with an address and a Wangwang ID.
-std::vector<ListedShop> Shops(const std::u16string& prefix, int count) {
-  std::vector<ListedShop> shops;
+std::vector<GeneratedShop> Shops(const std::u16string& prefix, int count) {
+  std::vector<GeneratedShop> shops;
   for (int n = 1; n <= count; ++n) {
-    const std::u16string name = prefix + Decimal(n);
-    shops.push_back(
-        {.title = u"店" + name, .shopUrl = name + u".shop.test", .wangwangId = u"ww" + name});
+    const std::u16string name = prefix + DecimalText(n);
+    shops.push_back({.Id = static_cast<std::uint32_t>(n),
+                     .Title = u"店" + name,
+                     .WangwangId = u"ww" + name,
+                     .Sales = u"10",
+                     .MainBusiness = u"女装",
+                     .ShopUrl = name + u".shop.test",
+                     .Address = u"浙江 杭州",
+                     .Contact = u"tel-ww" + name});
   }
   return shops;
 }
 
-std::u16string ContactOf(const ListedShop& shop) {
-  return u"tel-" + shop.wangwangId;
+// A shop's own page whose contact block lists contact first; an empty contact
+// leaves the shop without one.
+std::u16string ShopPage(const std::u16string& contact) {
+  GeneratedShop shop;
+  shop.Contact = contact;
+  return GenerateShopPage(shop);
 }
 
 // A run with its fake window and in-memory pages, in a folder of its own.
@@ -73,10 +80,13 @@ struct Harness {
 
   // Serves one results page and every listed shop's page with its contact.
   void ServeResults(const std::u16string& keyword, int pageIndex,
-                    const std::vector<ListedShop>& shops) {
-    pages.Serve(ResultsUrl(keyword, pageIndex), ResultsPageMarkup(shops, kMarket.MarketDomain));
-    for (const ListedShop& shop : shops) {
-      pages.Serve(ShopPageUrl(shop), ShopPageMarkup(ContactOf(shop)));
+                    const std::vector<GeneratedShop>& shops) {
+    MarketPageOptions options;
+    options.Keyword = keyword;
+    options.MarketDomain = kMarket.MarketDomain;
+    pages.Serve(ResultsUrl(keyword, pageIndex), ResultsPageOf(shops, options));
+    for (const GeneratedShop& shop : shops) {
+      pages.Serve(ShopPageUrl(shop), GenerateShopPage(shop));
     }
   }
 
@@ -108,8 +118,8 @@ struct Harness {
 std::u16string EntryLine(int page, int entry, const std::u16string& shopTitle,
                          const std::u16string& keyword,
                          const std::u16string& filters = u"不限 所有地区 不限") {
-  return u"正在搜索第" + Decimal(page) + u"页 第" + Decimal(entry) + u"个店铺 -" + shopTitle +
-         u"    当前关键词:" + keyword + u" 搜索设置:" + filters;
+  return u"正在搜索第" + DecimalText(page) + u"页 第" + DecimalText(entry) + u"个店铺 -" +
+         shopTitle + u"    当前关键词:" + keyword + u" 搜索设置:" + filters;
 }
 
 TEST(HarvestRunTest, HandlesTheFirstTwentyEntriesOfAPage) {
@@ -177,13 +187,13 @@ TEST(HarvestRunTest, PriorityDecidesWhichShopsBecomeRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.priority == ContactPriority::PhoneFirst ? "PhoneFirst" : "WangwangFirst");
     Harness h;
-    std::vector<ListedShop> shops = Shops(u"a", 6);
-    shops[3].shopUrl.clear();
-    shops[4].wangwangId.clear();
+    std::vector<GeneratedShop> shops = Shops(u"a", 6);
+    shops[3].ShopUrl.clear();
+    shops[4].WangwangId.clear();
     h.ServeResults(u"a", 0, shops);
-    h.pages.Serve(ShopPageUrl(shops[1]), ShopPageMarkup(u""));
+    h.pages.Serve(ShopPageUrl(shops[1]), ShopPage(u""));
     h.pages.Fail(ShopPageUrl(shops[2]), u"HTTP/1.1 404 Not Found");
-    h.pages.Serve(ShopPageUrl(shops[4]), ShopPageMarkup(u"tel-a5"));
+    h.pages.Serve(ShopPageUrl(shops[4]), ShopPage(u"tel-a5"));
     h.window.priority = c.priority;
     h.Start(u"a", u"1");
 
@@ -191,7 +201,7 @@ TEST(HarvestRunTest, PriorityDecidesWhichShopsBecomeRows) {
     EXPECT_EQ(h.Column(&ShopRecord::Contact), c.contacts);
     std::vector<std::u16string> numbers;
     for (size_t n = 1; n <= c.titles.size(); ++n) {
-      numbers.push_back(Decimal(static_cast<int>(n)));
+      numbers.push_back(DecimalText(static_cast<int>(n)));
     }
     EXPECT_EQ(h.Column(&ShopRecord::RowNumber), numbers);
     EXPECT_EQ(h.run.NextRowIndex(), static_cast<int>(numbers.size()) + 1);
@@ -202,9 +212,9 @@ TEST(HarvestRunTest, PriorityDecidesWhichShopsBecomeRows) {
 
 TEST(HarvestRunTest, PriorityIsReadAnewForEveryEntry) {
   Harness h;
-  std::vector<ListedShop> shops = Shops(u"a", 2);
+  std::vector<GeneratedShop> shops = Shops(u"a", 2);
   h.ServeResults(u"a", 0, shops);
-  h.pages.Serve(ShopPageUrl(shops[1]), ShopPageMarkup(u""));
+  h.pages.Serve(ShopPageUrl(shops[1]), ShopPage(u""));
   h.window.onStatusLine = [&](const std::u16string&) {
     if (h.window.statusLines.size() == 2) {
       h.window.priority = ContactPriority::WangwangFirst;
@@ -240,13 +250,18 @@ std::u16string WithCrLf(const std::u16string& text) {
 
 TEST(HarvestRunTest, PageDumpHoldsTheLastShopPageFetched) {
   Harness h;
-  const std::vector<ListedShop> shops = Shops(u"a", 3);
+  const std::vector<GeneratedShop> shops = Shops(u"a", 3);
   h.ServeResults(u"a", 0, shops);
-  h.pages.Serve(ShopPageUrl(shops[1]), ShopPageMarkup(u"the second"));
+  // A page of line feeds only, as WithCrLf expects.
+  GeneratedShop withoutContact;
+  withoutContact.Id = 1;
+  withoutContact.Title = u"the second";
+  const std::u16string second = GenerateShopPage(withoutContact);
+  h.pages.Serve(ShopPageUrl(shops[1]), second);
   h.pages.Fail(ShopPageUrl(shops[2]), u"HTTP/1.1 404 Not Found");
   h.Start(u"a", u"1");
 
-  EXPECT_EQ(ReadUtf16File(h.folder / u8"店铺.html"), WithCrLf(ShopPageMarkup(u"the second")));
+  EXPECT_EQ(ReadUtf16File(h.folder / u8"店铺.html"), WithCrLf(second));
 }
 
 // The dump is for the user to look at; a folder that cannot take it must not
@@ -263,7 +278,7 @@ TEST(HarvestRunTest, ContactIsReadWhenThePageDumpCannotBeWritten) {
 
 TEST(HarvestRunTest, StopDuringTheFirstOfThreePagesStillFetchesTheRest) {
   Harness h;
-  const std::vector<ListedShop> shops = Shops(u"a", 3);
+  const std::vector<GeneratedShop> shops = Shops(u"a", 3);
   for (int page = 0; page < 3; ++page) {
     h.ServeResults(u"a", page, shops);
   }
@@ -309,7 +324,7 @@ TEST(HarvestRunTest, PagesGoKeywordByKeywordAndRowsNumberOn) {
   Harness h;
   for (const std::u16string keyword : {u"a", u"b"}) {
     for (int page = 0; page < 2; ++page) {
-      h.ServeResults(keyword, page, Shops(keyword + Decimal(page) + u"-", 1));
+      h.ServeResults(keyword, page, Shops(keyword + DecimalText(page) + u"-", 1));
     }
   }
   h.Start(u"a|b", u"2");
@@ -400,7 +415,7 @@ TEST(HarvestRunTest, EmptyFilterRefusesTheStartAfterClearingTheList) {
 
 TEST(HarvestRunTest, StartDuringARunIsIgnored) {
   Harness h;
-  const std::vector<ListedShop> shops = Shops(u"a", 2);
+  const std::vector<GeneratedShop> shops = Shops(u"a", 2);
   h.ServeResults(u"a", 0, shops);
   h.pages.whileWaiting = [&](const std::u16string& url) {
     EXPECT_TRUE(h.run.InProgress());
@@ -433,7 +448,7 @@ TEST(HarvestRunTest, RowThatCannotBeBroughtIntoViewStaysAndIsReported) {
 
 TEST(HarvestRunTest, FailureInsideAnEntryAbandonsOnlyThatEntry) {
   Harness h;
-  const std::vector<ListedShop> shops = Shops(u"a", 2);
+  const std::vector<GeneratedShop> shops = Shops(u"a", 2);
   h.ServeResults(u"a", 0, shops);
   h.window.onStatusLine = [&](const std::u16string& line) {
     if (line == EntryLine(1, 1, u"a:店a1", u"a")) {

@@ -4,6 +4,7 @@
 
 #include "RecordingServer.h"
 #include "Save2Excel.h"
+#include "ScopedAutomationServer.h"
 #include "TempDir.h"
 #include "Utf.h"
 #include "VectorRows.h"
@@ -30,7 +31,7 @@ struct CursorLog {
   }
 };
 
-TEST(ExportToExcel, MakesTheThirteenCallsInOrderAndReleasesEveryReference) {
+TEST(ExportToExcel, MakesEveryCallForTwoRowsInOrderAndReleasesEveryReference) {
   RecordingServer server;
   ScopedAutomationServer registered(u"Excel.Application", [&] { return server.Start(); });
   const VectorRows rows(

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "AsciiText.h"
+
 namespace velkor::test {
 
 namespace {
@@ -55,16 +57,8 @@ class Markup {
     text_.append(text);
     return *this;
   }
-  Markup& operator<<(std::uint64_t number) {
-    char16_t digits[20];
-    std::size_t count = 0;
-    do {
-      digits[count++] = static_cast<char16_t>(u'0' + number % 10);
-      number /= 10;
-    } while (number != 0);
-    while (count > 0) {
-      text_ += digits[--count];
-    }
+  Markup& operator<<(std::int64_t number) {
+    text_ += DecimalText(number);
     return *this;
   }
   std::u16string Take() { return std::move(text_); }
@@ -91,12 +85,6 @@ std::u16string EscapeAttribute(std::u16string_view text) {
     }
   }
   return escaped;
-}
-
-std::u16string Decimal(std::uint64_t number) {
-  Markup markup;
-  markup << number;
-  return markup.Take();
 }
 
 bool HasContact(ContactChoice choice, int index) {
@@ -126,15 +114,15 @@ GeneratedShop MakeShop(const MarketPageOptions& options, int index, Random& rand
     name += u"\u3000";
   }
   shop.Title = name;
-  shop.WangwangId = index % 3 == 0 ? u"tb_" + Decimal(random.Below(1000000)) : name;
-  shop.Sales = Decimal(random.Below(5) == 0 ? 0 : random.Below(200000));
+  shop.WangwangId = index % 3 == 0 ? u"tb_" + DecimalText(random.Below(1000000)) : name;
+  shop.Sales = DecimalText(random.Below(5) == 0 ? 0 : random.Below(200000));
   shop.MainBusiness = random.Pick(kBusinesses);
   shop.ShopUrl = options.ShopUrl ? options.ShopUrl(shop.Id)
-                                 : u"shop" + Decimal(shop.Id) + u"." + options.MarketDomain;
+                                 : u"shop" + DecimalText(shop.Id) + u"." + options.MarketDomain;
   shop.Address = random.Pick(kPlaces);
   if (HasContact(options.Contacts, index)) {
     shop.Contact =
-        u"1" + Decimal(30 + random.Below(60)) + Decimal(10000000 + random.Below(89999999));
+        u"1" + DecimalText(30 + random.Below(60)) + DecimalText(10000000 + random.Below(89999999));
   }
   return shop;
 }
@@ -150,7 +138,7 @@ std::u16string GoodsTitle(Random& random) {
 void AppendStyles(Markup& page, int rules) {
   page << u"<style type=\"text/css\">\n";
   for (int rule = 0; rule < rules; ++rule) {
-    page << u".list-item .list-info .shop-info-list span.c" << static_cast<std::uint64_t>(rule)
+    page << u".list-item .list-info .shop-info-list span.c" << static_cast<std::int64_t>(rule)
          << u" { margin: 0 4px 0 0; color: #6c6c6c; font: 12px/1.5 tahoma, arial, "
             u"\"Hiragino Sans GB\", \"\\5b8b\\4f53\", sans-serif; }\n";
   }
@@ -203,14 +191,15 @@ void AppendGoods(Markup& page, const MarketPageOptions& options, const Generated
        << u"      <ul class=\"goods-list clearfix\">\n";
   for (int goods = 0; goods < kGoodsPerShop; ++goods) {
     const std::u16string title = GoodsTitle(random);
-    const std::u16string item = Decimal(500000000000ULL + random.Below(100000000));
+    const std::u16string item = DecimalText(500000000000ULL + random.Below(100000000));
     const std::u16string link = u"//item." + options.MarketDomain + u"/item.htm?id=" + item;
     page << u"        <li class=\"goods-item\" data-id=\"" << item << u"\">\n"
          << u"          <div class=\"goods-img\"><a trace=\"auction\" href=\"" << link
          << u"\" target=\"_blank\" title=\"" << title << u"\"><img class=\"J_LazyImage\" "
          << u"data-ks-lazyload=\"//img.alicdn.com/bao/uploaded/i" << random.Below(5) << u"/"
-         << shop.Id << u"/TB2" << random.Next() << u"_!!" << shop.Id << u".jpg_160x160.jpg\" "
-         << u"src=\"//g.alicdn.com/s.gif\" alt=\"" << title << u"\"></a></div>\n"
+         << shop.Id << u"/TB2" << (random.Next() >> 1) << u"_!!" << shop.Id
+         << u".jpg_160x160.jpg\" " << u"src=\"//g.alicdn.com/s.gif\" alt=\"" << title
+         << u"\"></a></div>\n"
          << u"          <div class=\"goods-price\"><span class=\"price\">&yen;<em>"
          << random.Below(900) + 10 << u"." << random.Below(90) + 10 << u"</em></span>"
          << u"<span class=\"goods-sale\">月销 <em>" << random.Below(3000) << u"</em> 笔</span>"
@@ -237,16 +226,19 @@ void AppendRatings(Markup& page, Random& random) {
 
 void AppendShopEntry(Markup& page, const MarketPageOptions& options, const GeneratedShop& shop,
                      int index, Random& random) {
-  const std::u16string sellerLink = u"//shop" + Decimal(shop.Id) + u"." + options.MarketDomain;
+  const std::u16string sellerLink = u"//shop" + DecimalText(shop.Id) + u"." + options.MarketDomain;
   page << u"  <li class=\"list-item\" data-shopid=\"" << shop.Id << u"\">\n"
-       << u"  <ul class=\"clearfix\">\n    <li class=\"list-info icon-5zhe\">\n"
-       << u"      <a trace=\"shop\" trace-index=\"" << static_cast<std::uint64_t>(index)
-       << u"\" trace-shopid=\"" << shop.Id << u"\" class=\"list-img\" title=\""
-       << random.Pick(kPaddings) << shop.Title << random.Pick(kPaddings) << u"\" href=\"//"
-       << shop.ShopUrl << u"\" target=\"_blank\">\n        <img class=\"J_LazyImage\" "
-       << u"data-ks-lazyload=\"//img.alicdn.com/shop-logo/" << random.Next() << u".jpg_80x80.jpg\" "
-       << u"src=\"//g.alicdn.com/s.gif\" alt=\"" << shop.Title << u"\">\n      </a>\n"
-       << u"      <h4><a trace=\"shop\" class=\"shop-name J_shop_name\" href=\"//" << shop.ShopUrl
+       << u"  <ul class=\"clearfix\">\n    <li class=\"list-info icon-5zhe\">\n";
+  if (!shop.ShopUrl.empty()) {
+    page << u"      <a trace=\"shop\" trace-index=\"" << static_cast<std::int64_t>(index)
+         << u"\" trace-shopid=\"" << shop.Id << u"\" class=\"list-img\" title=\""
+         << random.Pick(kPaddings) << shop.Title << random.Pick(kPaddings) << u"\" href=\"//"
+         << shop.ShopUrl << u"\" target=\"_blank\">\n        <img class=\"J_LazyImage\" "
+         << u"data-ks-lazyload=\"//img.alicdn.com/shop-logo/" << (random.Next() >> 1)
+         << u".jpg_80x80.jpg\" src=\"//g.alicdn.com/s.gif\" alt=\"" << shop.Title
+         << u"\">\n      </a>\n";
+  }
+  page << u"      <h4><a trace=\"shop\" class=\"shop-name J_shop_name\" href=\"//" << shop.ShopUrl
        << u"\" target=\"_blank\">" << shop.Title << u"</a></h4>\n"
        << u"      <p class=\"shop-info\">\n        <span class=\"shop-info-list\">"
        << u"<span>卖家:</span><a class=\"shop-seller\" trace=\"shop\" href=\"" << sellerLink
@@ -271,7 +263,7 @@ void AppendShopEntry(Markup& page, const MarketPageOptions& options, const Gener
        << u"similar_uid=" << shop.Id << u"\" target=\"_blank\">找相似店铺</a></li>\n  </ul>\n"
        << u"  <script type=\"text/template\" class=\"J_ShopCard\">{\"uid\":" << shop.Id
        << u",\"title\":\"" << shop.Title << u"\",\"goods\":"
-       << static_cast<std::uint64_t>(kGoodsPerShop) << u",\"tags\":[\"" << random.Pick(kBusinesses)
+       << static_cast<std::int64_t>(kGoodsPerShop) << u",\"tags\":[\"" << random.Pick(kBusinesses)
        << u"\",\"" << random.Pick(kBusinesses) << u"\"]}</script>\n  </li>\n";
 }
 
@@ -287,12 +279,28 @@ void AppendBottomOfBody(Markup& page, const MarketPageOptions& options, Random& 
   page << u"  </div>\n</div>\n</div>\n<div id=\"footer\"><p>&copy; 2003-2014 "
        << options.MarketDomain << u" 版权所有</p></div>\n</div>\n<script>\n";
   for (int line = 0; line < 60; ++line) {
-    page << u"KISSY.add(\"shopsearch/mods/m" << static_cast<std::uint64_t>(line)
+    page << u"KISSY.add(\"shopsearch/mods/m" << static_cast<std::int64_t>(line)
          << u"\", function (S, Node) { var $ = Node.all; return { init: function () { "
             u"$(\"#J_ShopList .list-item\").each(function (n) { n.addClass(\"ready\"); }); } "
             u"}; }, { requires: [\"node\"] });\n";
   }
   page << u"</script>\n</body>\n</html>\n";
+}
+
+std::u16string ResultsPageWith(const std::vector<GeneratedShop>& shops,
+                               const MarketPageOptions& options, Random& random) {
+  Markup page;
+  AppendHead(page, options);
+  AppendTopOfBody(page, options, random);
+  page << u"  <div id=\"J_ShopList\" bx-name=\"shoplist\" bx-path=\"components/shoplist/\">\n"
+       << u"  <ul class=\"list\">\n";
+  for (std::size_t index = 0; index < shops.size(); ++index) {
+    AppendShopEntry(page, options, shops[index], static_cast<int>(index), random);
+  }
+  page << u"  </ul>\n  <div class=\"pager\" id=\"J_Pager\"><a class=\"prev\">上一页</a>"
+       << u"<a class=\"next\">下一页</a></div>\n  </div>\n";
+  AppendBottomOfBody(page, options, random);
+  return page.Take();
 }
 
 }  // namespace
@@ -303,19 +311,14 @@ GeneratedResultsPage GenerateResultsPage(const MarketPageOptions& options) {
   for (int index = 0; index < options.ShopCount; ++index) {
     result.Shops.push_back(MakeShop(options, index, random));
   }
-  Markup page;
-  AppendHead(page, options);
-  AppendTopOfBody(page, options, random);
-  page << u"  <div id=\"J_ShopList\" bx-name=\"shoplist\" bx-path=\"components/shoplist/\">\n"
-       << u"  <ul class=\"list\">\n";
-  for (int index = 0; index < options.ShopCount; ++index) {
-    AppendShopEntry(page, options, result.Shops[static_cast<std::size_t>(index)], index, random);
-  }
-  page << u"  </ul>\n  <div class=\"pager\" id=\"J_Pager\"><a class=\"prev\">上一页</a>"
-       << u"<a class=\"next\">下一页</a></div>\n  </div>\n";
-  AppendBottomOfBody(page, options, random);
-  result.Text = page.Take();
+  result.Text = ResultsPageWith(result.Shops, options, random);
   return result;
+}
+
+std::u16string ResultsPageOf(const std::vector<GeneratedShop>& shops,
+                             const MarketPageOptions& options) {
+  Random random(options.Seed);
+  return ResultsPageWith(shops, options, random);
 }
 
 std::u16string GenerateShopPage(const GeneratedShop& shop, const std::u16string& charset) {
@@ -340,9 +343,9 @@ std::u16string GenerateShopPage(const GeneratedShop& shop, const std::u16string&
   }
   page << u"</div>\n<div class=\"col-main\">\n<ul class=\"shop-goods\">\n";
   for (int goods = 0; goods < 24; ++goods) {
-    page << u"  <li><a href=\"//item.taobao.com/item.htm?id=" << random.Next() % 1000000000000ULL
-         << u"\" target=\"_blank\">" << GoodsTitle(random) << u"</a><em>&yen;"
-         << random.Below(900) + 10 << u".00</em></li>\n";
+    page << u"  <li><a href=\"//item.taobao.com/item.htm?id="
+         << static_cast<std::int64_t>(random.Next() % 1000000000000ULL) << u"\" target=\"_blank\">"
+         << GoodsTitle(random) << u"</a><em>&yen;" << random.Below(900) + 10 << u".00</em></li>\n";
   }
   page << u"</ul>\n</div>\n</div>\n</div>\n</body>\n</html>\n";
   return page.Take();

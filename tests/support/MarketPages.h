@@ -46,6 +46,12 @@ struct GeneratedResultsPage {
 // about 300 KB, 200 shops about 3 MB.
 GeneratedResultsPage GenerateResultsPage(const MarketPageOptions& options);
 
+// A results page that lists these shops (the options' ShopCount, Contacts and
+// ShopUrl do not apply). A shop without ShopUrl has no list image, so its
+// entry gives neither title nor shop address.
+std::u16string ResultsPageOf(const std::vector<GeneratedShop>& shops,
+                             const MarketPageOptions& options);
+
 // The shop's own page. A shop without a contact has either no contact block or
 // one whose first item is empty, chosen by its number.
 std::u16string GenerateShopPage(const GeneratedShop& shop,

@@ -7,6 +7,7 @@
 
 #include "AutomationServers.h"
 #include "QtText.h"
+#include "ScopedAutomationServer.h"
 #include "TempDir.h"
 #include "WindowFixture.h"
 #include "WorkbookReadBack.h"
@@ -101,15 +102,15 @@ TEST_F(ExportTest, APathThatCannotBeWrittenShowsTheFailureBox) {
 
 TEST_F(ExportTest, WithoutTheApplicationNothingIsShownAndTheCursorIsNormalAgain) {
   bool busyWhileStarting = false;
-  AutomationServerFactory previous =
-      RegisterAutomationServer(u"Excel.Application", [&]() -> AutomationRef {
-        const QCursor* cursor = QApplication::overrideCursor();
-        busyWhileStarting = cursor && cursor->shape() == Qt::WaitCursor;
-        throw AutomationFailure(u"Server execution failed");
-      });
-  Append(u"1", u"5");
-  Export(Path("shops.xlsx"));
-  RegisterAutomationServer(u"Excel.Application", std::move(previous));
+  {
+    const ScopedAutomationServer failing(u"Excel.Application", [&]() -> AutomationRef {
+      const QCursor* cursor = QApplication::overrideCursor();
+      busyWhileStarting = cursor && cursor->shape() == Qt::WaitCursor;
+      throw AutomationFailure(u"Server execution failed");
+    });
+    Append(u"1", u"5");
+    Export(Path("shops.xlsx"));
+  }
 
   EXPECT_TRUE(busyWhileStarting);
   EXPECT_TRUE(desktop_->boxes.empty());

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "AsciiText.h"
 #include "CurrentDirectory.h"
 #include "QtText.h"
 #include "StandInMarketplace.h"
 #include "TempDir.h"
 #include "Unit1.h"
-#include "Utf.h"
 #include "WindowFixture.h"
 
 namespace velkor::test {
@@ -36,10 +36,6 @@ StandInMarketplace::Options MarketplaceOptions() {
   StandInMarketplace::Options options;
   options.shopsPerPage = kShopsPerPage;
   return options;
-}
-
-std::u16string Decimal(int value) {
-  return FromUtf8(std::to_string(value));
 }
 
 // The request line's target.
@@ -65,26 +61,18 @@ class WhileFetching {
   QTimer timer_;
 };
 
-// The real window searching the stand-in marketplace over 127.0.0.1, in a
-// folder of its own for the page dump.
-class HarvestWindowTest : public ::testing::Test {
- protected:
-  HarvestWindowTest()
-      : marketplace_(MarketplaceOptions()),
-        form_(nullptr, MarketSettings{marketplace_.SearchEndpoint(), u"taobao.com"}) {
-    auto desktop = std::make_unique<FakeDesktop>();
-    desktop_ = desktop.get();
-    form_.SetDesktop(std::move(desktop));
-    form_.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form_));
-  }
+// What the window needs before it is made: a folder of its own for the page
+// dump, and the stand-in marketplace that it searches.
+struct HarvestSurroundings {
+  TempDir folder_;
+  CurrentDirectory here_{folder_.Path()};
+  StandInMarketplace marketplace_{MarketplaceOptions()};
+};
 
-  template <typename Control>
-  Control* Find(const char* name) {
-    auto* control = form_.findChild<Control*>(QString::fromLatin1(name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-  }
+// The real window searching the stand-in marketplace over 127.0.0.1.
+class HarvestWindowTest : protected HarvestSurroundings, public WindowTest {
+ protected:
+  HarvestWindowTest() : WindowTest(MarketSettings{marketplace_.SearchEndpoint(), u"taobao.com"}) {}
 
   // Chinese comes in through the input method, as a user types it.
   void TypeSearch(const QString& keywords, const QString& pageCount) {
@@ -122,9 +110,9 @@ class HarvestWindowTest : public ::testing::Test {
         const bool wanted = priority == ContactPriority::WangwangFirst ? !shop.WangwangId.empty()
                                                                        : !shop.Contact.empty();
         if (wanted) {
-          rows.push_back({Decimal(static_cast<int>(rows.size()) + 1), keyword + u":" + shop.Title,
-                          shop.WangwangId, shop.Address, shop.Sales, shop.Contact,
-                          shop.MainBusiness, shop.ShopUrl});
+          rows.push_back({DecimalText(static_cast<int>(rows.size()) + 1),
+                          keyword + u":" + shop.Title, shop.WangwangId, shop.Address, shop.Sales,
+                          shop.Contact, shop.MainBusiness, shop.ShopUrl});
         }
       }
     }
@@ -166,12 +154,6 @@ class HarvestWindowTest : public ::testing::Test {
       texts.push_back(box.text);
     return texts;
   }
-
-  TempDir folder_;
-  CurrentDirectory here_{folder_.Path()};
-  StandInMarketplace marketplace_;
-  TForm1 form_;
-  FakeDesktop* desktop_;
 };
 
 TEST_F(HarvestWindowTest, HarvestListsWhatTheMarketplaceServed) {

@@ -226,10 +226,9 @@ TEST_F(TabOrderTest, TheRadioGroupIsEnteredAtItsCheckedButton) {
   EXPECT_EQ(TabRound("Button5").mid(0, 3), (QStringList{"Button5", "RadioButton1", "ComboBox1"}));
 }
 
-TEST_F(StartStateTest, SavesAScreenshotOfTheWindow) {
-  const QString path = QStringLiteral(VELKOR_TEST_OUTPUT "/Form1.png");
-  ASSERT_TRUE(form_.grab().save(path));
-  EXPECT_EQ(QImage(path).size(), QSize(881, 503));
+// tools/screenshot draws the same picture into a file for a person to look at.
+TEST_F(StartStateTest, DrawsTheWholeWindow) {
+  EXPECT_EQ(form_.grab().size(), QSize(881, 503));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include <QtTest/QTest>
+#include <utility>
 
 namespace velkor::test {
 
@@ -43,7 +44,7 @@ std::optional<QString> FakeDesktop::RunSaveDialog(QFileDialog& dialog) {
   return TakeFirst(saveDialogAnswers);
 }
 
-WindowTest::WindowTest() {
+WindowTest::WindowTest(MarketSettings market) : form_(nullptr, std::move(market)) {
   auto desktop = std::make_unique<FakeDesktop>();
   desktop_ = desktop.get();
   form_.SetDesktop(std::move(desktop));

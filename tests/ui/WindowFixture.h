@@ -67,7 +67,7 @@ class FakeDesktop : public Desktop {
 // The real window, shown on the offscreen screen, with the fake desktop.
 class WindowTest : public ::testing::Test {
  protected:
-  WindowTest();
+  explicit WindowTest(MarketSettings market = CompiledMarketSettings());
 
   template <typename Control>
   Control* Find(const char* name) {
