@@ -1,19 +1,13 @@
 #include "SearchEndpoint.h"
 
+#include "AsciiText.h"
+
 namespace velkor {
 
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-bool IsHexDigit(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 bool IsNameCharacter(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '.';
+  return IsAsciiDigit(c) || IsAsciiLetter(c) || c == '-' || c == '.';
 }
 
 // Cuts the host off the front of rest; false when there is none.
@@ -22,7 +16,7 @@ bool TakeHost(std::string_view& rest) {
   if (rest.starts_with('[')) {
     length = 1;
     while (length < rest.size() &&
-           (IsHexDigit(rest[length]) || rest[length] == ':' || rest[length] == '.'))
+           (IsAsciiHexDigit(rest[length]) || rest[length] == ':' || rest[length] == '.'))
       ++length;
     if (length == 1 || length == rest.size() || rest[length] != ']')
       return false;
@@ -38,15 +32,9 @@ bool TakeHost(std::string_view& rest) {
 }
 
 bool IsPort(std::string_view digits) {
-  if (digits.empty() || digits.size() > 5)
-    return false;
-  int value = 0;
-  for (const char c : digits) {
-    if (!IsDigit(c))
-      return false;
-    value = value * 10 + (c - '0');
-  }
-  return value >= 1 && value <= 65535;
+  constexpr std::size_t kMostPortDigits = 5;
+  const std::optional<std::int64_t> value = ParseDecimal(digits, kMostPortDigits);
+  return value && *value >= 1 && *value <= 65535;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "AsciiText.h"
 #include "PageCount.h"
 #include "SearchEndpoint.h"
 #include "SearchFilters.h"
@@ -55,15 +56,8 @@ std::string Utf8(std::u16string_view text) {
 }
 
 bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view ending) {
-  if (text.size() < ending.size())
-    return false;
-  const std::string_view tail = text.substr(text.size() - ending.size());
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] + 32) : tail[i];
-    if (c != ending[i])
-      return false;
-  }
-  return true;
+  return text.size() >= ending.size() &&
+         EqualsIgnoringAsciiCase(text.substr(text.size() - ending.size()), ending);
 }
 
 std::optional<OutputKind> KindOf(const std::string& output) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "SearchUrl.h"
 #include "Utf.h"
 
 namespace velkor {
@@ -10,7 +11,6 @@ namespace velkor {
 namespace {
 
 constexpr int kBarWidth = 24;
-constexpr int kEntriesPerPage = 20;
 // Long keywords are cut so that the line fits a common terminal.
 constexpr std::size_t kKeywordShown = 16;
 
@@ -28,7 +28,7 @@ double DoneShare(const RunProgress& progress) {
   if (pages == 0)
     return 1.0;
   const double onPage =
-      std::min(progress.EntriesOnPage, kEntriesPerPage) / static_cast<double>(kEntriesPerPage);
+      std::min(progress.EntriesOnPage, kShopsPerPage) / static_cast<double>(kShopsPerPage);
   return std::clamp((std::max(progress.PagesStarted - 1, 0) + onPage) / pages, 0.0, 1.0);
 }
 

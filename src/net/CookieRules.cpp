@@ -8,10 +8,6 @@ namespace velkor {
 
 namespace {
 
-bool IsHexDigit(char16_t c) {
-  return IsAsciiDigit(c) || (AsciiLower(c) >= u'a' && AsciiLower(c) <= u'f');
-}
-
 // A host ending in a number is an IPv4 address in any of the forms that resolvers
 // take ("127.0.0.1", "127.1", "0x7f.1"): no top-level domain is numeric.
 bool EndsInNumber(std::u16string_view host) {
@@ -25,7 +21,7 @@ bool EndsInNumber(std::u16string_view host) {
   if (std::ranges::all_of(label, IsAsciiDigit<char16_t>))
     return true;
   return label.size() > 2 && label[0] == u'0' && AsciiLower(label[1]) == u'x' &&
-         std::all_of(label.begin() + 2, label.end(), IsHexDigit);
+         std::all_of(label.begin() + 2, label.end(), IsAsciiHexDigit<char16_t>);
 }
 
 }  // namespace

@@ -6,12 +6,6 @@
 
 namespace velkor {
 
-namespace {
-bool IsAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-}  // namespace
-
 bool HtmlStartTags::Tag::Is(std::string_view name) const {
   return EqualsIgnoringAsciiCase(Name, name);
 }

@@ -22,6 +22,16 @@ constexpr bool IsAsciiDigit(Char c) {
   return c >= Char('0') && c <= Char('9');
 }
 
+template <class Char>
+constexpr bool IsAsciiHexDigit(Char c) {
+  return IsAsciiDigit(c) || (AsciiLower(c) >= Char('a') && AsciiLower(c) <= Char('f'));
+}
+
+template <class Char>
+constexpr bool IsAsciiLetter(Char c) {
+  return AsciiLower(c) >= Char('a') && AsciiLower(c) <= Char('z');
+}
+
 // The text with A-Z lowered; every other character stays as it is.
 inline std::string AsciiLowercase(std::string_view text) {
   std::string lower(text);
@@ -77,15 +87,22 @@ constexpr std::string_view TrimSpaceTabCrLfFf(std::string_view text) {
 
 // The number written as 1 to mostDigits ASCII digits (mostDigits at most 18),
 // or nothing for any other text: no sign, no blank.
-constexpr std::optional<std::int64_t> ParseDecimal(std::u16string_view text,
+template <class Char>
+constexpr std::optional<std::int64_t> ParseDecimal(std::basic_string_view<Char> text,
                                                    std::size_t mostDigits) {
-  if (text.empty() || text.size() > mostDigits ||
-      !std::ranges::all_of(text, IsAsciiDigit<char16_t>))
+  if (text.empty() || text.size() > mostDigits || !std::ranges::all_of(text, IsAsciiDigit<Char>))
     return std::nullopt;
   std::int64_t number = 0;
-  for (const char16_t digit : text)
-    number = number * 10 + (digit - u'0');
+  for (const Char digit : text)
+    number = number * 10 + (digit - Char('0'));
   return number;
+}
+constexpr std::optional<std::int64_t> ParseDecimal(std::string_view text, std::size_t mostDigits) {
+  return ParseDecimal<char>(text, mostDigits);
+}
+constexpr std::optional<std::int64_t> ParseDecimal(std::u16string_view text,
+                                                   std::size_t mostDigits) {
+  return ParseDecimal<char16_t>(text, mostDigits);
 }
 
 // The number in decimal digits, with "-" before a negative one.

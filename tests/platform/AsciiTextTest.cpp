@@ -24,6 +24,20 @@ TEST(AsciiText, LowersAndComparesOnlyAsciiLetters) {
   EXPECT_FALSE(EqualsIgnoringAsciiCase(u"https", u"http"));
 }
 
+TEST(AsciiText, ClassifiesOnlyAsciiDigitsAndLetters) {
+  for (int c = 0; c < 0x80; ++c) {
+    const bool digit = c >= '0' && c <= '9';
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool hex = digit || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    EXPECT_EQ(IsAsciiDigit(static_cast<char>(c)), digit) << c;
+    EXPECT_EQ(IsAsciiLetter(static_cast<char>(c)), letter) << c;
+    EXPECT_EQ(IsAsciiHexDigit(static_cast<char16_t>(c)), hex) << c;
+  }
+  for (const char16_t c : {u'\u00C0', u'\u00E0', u'\uFF21', u'\uFF10', u'\u0661'}) {
+    EXPECT_FALSE(IsAsciiDigit(c) || IsAsciiLetter(c) || IsAsciiHexDigit(c)) << int{c};
+  }
+}
+
 TEST(AsciiText, TrimsExactlyTheNamedCharacters) {
   struct Case {
     std::u16string Text;
@@ -78,6 +92,8 @@ TEST(AsciiText, ParsesOnlyPlainDigitsUpToTheLimit) {
       {u"\u0661", 9, std::nullopt},  // ARABIC-INDIC DIGIT ONE
       {u"\uFF11", 9, std::nullopt},  // FULLWIDTH DIGIT ONE
   };
+  EXPECT_EQ(ParseDecimal("65535", 5), 65535);
+  EXPECT_EQ(ParseDecimal("-1", 5), std::nullopt);
   for (const Case& c : cases)
     EXPECT_EQ(ParseDecimal(c.Text, c.MostDigits), c.Number) << ToUtf8(c.Text);
 }
