@@ -3,6 +3,8 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include "AsciiText.h"
+
 namespace velkor {
 
 namespace {
@@ -12,7 +14,7 @@ constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
 constexpr std::u16string_view kUnreservedPunctuation = u"!$'()*-.@_";
 
 bool StaysAsItIs(char16_t c) {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+  return IsAsciiLetter(c) || IsAsciiDigit(c) ||
          kUnreservedPunctuation.find(c) != std::u16string_view::npos;
 }
 
