@@ -9,6 +9,7 @@ namespace velkor {
 
 inline constexpr std::u16string_view kClosedGracefully = u"Connection Closed Gracefully.";
 inline constexpr std::u16string_view kMaxLineLengthExceeded = u"Max line length exceeded.";
+inline constexpr std::u16string_view kReadTimedOut = u"Read timed out.";
 
 // The failure message for a transfer that libcurl ended with code; osErrno
 // and errorText are libcurl's last system error and its error buffer.

@@ -56,9 +56,10 @@ CURL* NewEasy() {
 
 }  // namespace
 
-// What one request's callbacks share with the loop that drives it.
+// What one request's callbacks share with the loop that drives it. No exception may unwind
+// through libcurl: a callback parks it, aborts the transfer, and Exchange raises it afterwards.
 struct CurlTransport::Transfer {
-  const std::function<void()>* Pump = nullptr;
+  const FetcherSettings* Settings = nullptr;
   bool KeepBody = true;
   ResponseHeadReader Reader;
   std::string Body;
@@ -67,8 +68,10 @@ struct CurlTransport::Transfer {
   bool RefusedResend = false;
   bool InformationalHead = false;
   std::optional<std::u16string> AbortMessage;
-  std::exception_ptr PumpFailure;
+  std::exception_ptr Parked;
   SteadyClock::time_point LastWake = SteadyClock::now();
+  // When the request went out or the last byte came in.
+  SteadyClock::time_point LastByte = SteadyClock::now();
 
   // Makes room for the body that the head announces, so that it is not
   // copied as it grows; a length beyond reason is left to growing.
@@ -82,51 +85,78 @@ struct CurlTransport::Transfer {
       Body.reserve(std::min(static_cast<std::size_t>(*bytes), kLargestReservation));
   }
 
-  // Serves the window's messages; a failure there ends the transfer.
-  bool Serve() {
-    LastWake = SteadyClock::now();
-    if (!*Pump)
-      return true;
+  // Runs one step of a callback; a failure in it is parked and the callback answers failed.
+  template <typename Result, typename Step>
+  Result Guarded(Result failed, Step step) noexcept {
     try {
-      (*Pump)();
-      return true;
+      return step();
     } catch (...) {
-      PumpFailure = std::current_exception();
-      return false;
+      Parked = std::current_exception();
+      return failed;
     }
   }
 
-  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-    auto& transfer = *static_cast<Transfer*>(user);
-    const std::string_view line(data, size * count);
+  void Hook(Received what, std::string_view data) const {
+    if (Settings->ReceiveHook)
+      Settings->ReceiveHook(what, data);
+  }
+
+  // Serves the window's messages; a failure there ends the transfer.
+  bool Serve() noexcept {
+    LastWake = SteadyClock::now();
+    return Guarded(false, [this] {
+      if (Settings->MessagePump)
+        Settings->MessagePump();
+      return true;
+    });
+  }
+
+  bool ReadTimedOut(SteadyClock::time_point now) const {
+    return RequestsSent > 0 && now - LastByte >= Settings->ReadTimeout;
+  }
+
+  size_t TakeHeaderLine(std::string_view line) {
     const size_t lineEnd = line.ends_with("\r\n") ? 2 : line.ends_with('\n') ? 1 : 0;
-    transfer.LastWake = SteadyClock::now();
+    LastWake = LastByte = SteadyClock::now();
+    Hook(Received::HeaderLine, line);
     if (line.size() - lineEnd > kMaxLineLength) {
-      transfer.AbortMessage = kMaxLineLengthExceeded;
+      AbortMessage = kMaxLineLengthExceeded;
       return 0;
     }
-    transfer.Reader.TakeLine(line);
-    const ResponseHeadReader& reader = transfer.Reader;
-    if (reader.HasFinalHead() && reader.Head().StatusCode && *reader.Head().StatusCode < 200) {
+    Reader.TakeLine(line);
+    if (Reader.HasFinalHead() && Reader.Head().StatusCode && *Reader.Head().StatusCode < 200) {
       // libcurl would wait for another head; the status is the answer here.
-      transfer.InformationalHead = true;
+      InformationalHead = true;
       return 0;
     }
-    if (reader.HasFinalHead() && line.size() == lineEnd) {
-      transfer.KeepBody = JudgeStatus(reader.Head()) != StatusVerdict::Redirect;
-      transfer.ReserveAnnouncedLength();
+    if (Reader.HasFinalHead() && line.size() == lineEnd) {
+      KeepBody = JudgeStatus(Reader.Head()) != StatusVerdict::Redirect;
+      ReserveAnnouncedLength();
     }
     return line.size();
   }
 
-  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto& transfer = *static_cast<Transfer*>(user);
-    if (transfer.KeepBody)
-      transfer.Body.append(data, size * count);
-    return transfer.Serve() ? size * count : 0;
+  size_t TakeBodyBlock(std::string_view block) {
+    LastByte = SteadyClock::now();
+    Hook(Received::BodyBlock, block);
+    if (KeepBody)
+      Body.append(block);
+    return Serve() ? block.size() : 0;
   }
 
-  static curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) noexcept {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::string_view line(data, size * count);
+    return transfer.Guarded(size_t{0}, [&] { return transfer.TakeHeaderLine(line); });
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) noexcept {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::string_view block(data, size * count);
+    return transfer.Guarded(size_t{0}, [&] { return transfer.TakeBodyBlock(block); });
+  }
+
+  static curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address) noexcept {
     auto& transfer = *static_cast<Transfer*>(user);
     // libcurl opens a second socket for a request whose reused connection
     // died unanswered, to send it again; a failure is never retried.
@@ -138,10 +168,11 @@ struct CurlTransport::Transfer {
     return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
   }
 
-  static int OnRequestReady(void* user, char*, char*, int, int) {
+  static int OnRequestReady(void* user, char*, char*, int, int) noexcept {
     auto& transfer = *static_cast<Transfer*>(user);
     ++transfer.RequestsSent;
     transfer.Connecting = false;
+    transfer.LastByte = SteadyClock::now();
     return CURL_PREREQFUNC_OK;
   }
 };
@@ -177,7 +208,7 @@ HttpExchange CurlTransport::Exchange(const HttpRequest& request) {
   PrepareConnection(request, wanted);
 
   Transfer transfer;
-  transfer.Pump = &settings_.MessagePump;
+  transfer.Settings = &settings_;
   const SlistPointer headers = MakeList(request.HeaderLines);
   const std::string url = std::string(request.Tls ? "https://" : "http://") + wanted.UrlHost + ":" +
                           std::to_string(wanted.Port) + "/";
@@ -218,9 +249,9 @@ HttpExchange CurlTransport::Exchange(const HttpRequest& request) {
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
 
-  if (transfer.PumpFailure) {
+  if (transfer.Parked) {
     CloseConnection();
-    std::rethrow_exception(transfer.PumpFailure);
+    std::rethrow_exception(transfer.Parked);
   }
   HttpExchange exchange;
   if (code == CURLE_OK || IsClosedEarly(code))
@@ -250,18 +281,25 @@ CURLcode CurlTransport::Run(Transfer& transfer) {
   CURLM* multi = multi_.get();
   curl_multi_add_handle(multi, easy_.get());
   int running = 1;
-  while (running > 0 && !transfer.PumpFailure) {
+  while (running > 0 && !transfer.Parked) {
     curl_multi_perform(multi, &running);
-    if (running == 0 || transfer.PumpFailure)
+    if (running == 0 || transfer.Parked)
       break;
-    const auto interval = transfer.Connecting ? kConnectServeInterval : kIdleServeInterval;
-    const auto deadline = transfer.LastWake + interval;
     const auto now = SteadyClock::now();
-    if (now >= deadline) {
+    if (transfer.ReadTimedOut(now)) {
+      transfer.AbortMessage = kReadTimedOut;
+      break;
+    }
+    const auto interval = transfer.Connecting ? kConnectServeInterval : kIdleServeInterval;
+    const auto serveAt = transfer.LastWake + interval;
+    if (now >= serveAt) {
       transfer.Serve();
       continue;
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    auto wakeAt = serveAt;
+    if (transfer.RequestsSent > 0)
+      wakeAt = std::min(wakeAt, transfer.LastByte + settings_.ReadTimeout);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
     curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
   }
   int waiting = 0;

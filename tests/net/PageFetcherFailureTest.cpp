@@ -3,7 +3,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <new>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "FetcherTestSupport.h"
 #include "ScriptedServer.h"
@@ -204,6 +209,103 @@ TEST(PageFetcherPump, AFailureInThePumpEndsTheFetchAndLeavesNoConnection) {
   EXPECT_THROW(fetcher.Get(Utf16(server.Url())), Failure);
   EXPECT_EQ(fetcher.Get(Utf16(server.Url())), u"abcd");
   EXPECT_EQ(server.ConnectionCount(), 2);
+}
+
+// A server that sends nothing for longer than the read time-out fails the fetch,
+// whether it is silent from the start, stalls inside the head or inside the
+// body; a trickle that never pauses that long does not. The time-out closes
+// the connection, the window is served meanwhile, and the next Get works.
+TEST(PageFetcherFailure, GivesUpAReadAfterTheReadTimeOut) {
+  const struct {
+    const char* What;
+    std::function<void(ScriptedConnection&)> Answer;
+    std::optional<std::u16string> Text;
+  } cases[] = {
+      {"silent", [](ScriptedConnection& c) { c.Stall(900ms); }, std::nullopt},
+      {"stall in the head",
+       [](ScriptedConnection& c) {
+         c.Send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n");
+         c.Stall(900ms);
+       },
+       std::nullopt},
+      {"stall in the body",
+       [](ScriptedConnection& c) {
+         c.Send("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nsome");
+         c.Stall(900ms);
+         c.Send("more");
+       },
+       std::nullopt},
+      {"trickle",
+       [](ScriptedConnection& c) {
+         c.Send("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n");
+         c.Trickle("steady", 1, 250ms);
+       },
+       u"steady"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ScriptedServer server([&](ScriptedConnection& connection) {
+      if (!connection.ReadRequest())
+        return;
+      if (connection.Number() == 1)
+        c.Answer(connection);
+      else
+        connection.Send(HttpResponse("HTTP/1.1 200 OK", {}, "next"));
+    });
+    FetcherSettings settings = TestSettings();
+    settings.ReadTimeout = 600ms;
+    int ticks = 0;
+    settings.MessagePump = [&] { ++ticks; };
+    PageFetcher fetcher(settings);
+    const auto started = std::chrono::steady_clock::now();
+    if (c.Text) {
+      EXPECT_EQ(fetcher.Get(Utf16(server.Url())), *c.Text);
+    } else {
+      EXPECT_EQ(FailureOf(fetcher, server.Url()).Message(), u"Read timed out.");
+      EXPECT_LT(std::chrono::steady_clock::now() - started, 1400ms);
+      EXPECT_GE(ticks, 2);
+      EXPECT_EQ(fetcher.Get(Utf16(server.Url())), u"next");
+      EXPECT_EQ(server.ConnectionCount(), 2);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 600ms);
+  }
+}
+
+// A failure raised inside libcurl's header or body callback travels out of Get
+// as it was raised, and the fetcher serves the next Get on a new connection.
+TEST(PageFetcherFailure, AFailureInsideACallbackLeavesGetAndTheFetcherSound) {
+  ScriptedServer server([](ScriptedConnection& c) {
+    while (c.ReadRequest()) {
+      c.Send("HTTP/1.1 200 OK\r\nX-One: 1\r\nContent-Length: 12\r\n\r\n");
+      c.Trickle("abcdefghijkl", 4, 30ms);
+    }
+  });
+  const struct {
+    Received Where;
+    int Nth;
+  } cases[] = {
+      {Received::HeaderLine, 1},
+      {Received::HeaderLine, 3},
+      {Received::BodyBlock, 1},
+      {Received::BodyBlock, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Where == Received::HeaderLine ? "header line " : "body block ") +
+                 std::to_string(c.Nth));
+    int seen = 0;
+    bool armed = true;
+    FetcherSettings settings = TestSettings();
+    settings.ReceiveHook = [&](Received what, std::string_view) {
+      if (armed && what == c.Where && ++seen == c.Nth)
+        throw std::bad_alloc();
+    };
+    PageFetcher fetcher(settings);
+    const int connections = server.ConnectionCount();
+    EXPECT_THROW(fetcher.Get(Utf16(server.Url())), std::bad_alloc);
+    armed = false;
+    EXPECT_EQ(fetcher.Get(Utf16(server.Url())), u"abcdefghijkl");
+    EXPECT_EQ(server.ConnectionCount(), connections + 2);
+  }
 }
 
 }  // namespace
