@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "AsciiText.h"
@@ -17,10 +18,69 @@ namespace velkor {
 
 namespace {
 constexpr std::string_view kCodePage936 = "windows-936-2000";
+constexpr std::string_view kCodePage949 = "windows-949-2000";
 
-// GB2312-labelled pages routinely carry GBK-only characters, so both read as code page 936.
+// The ICU converters of the encodings that browsers read labels as. Their GBK is code page 936,
+// whose ASCII runs skip ICU below. ISO-8859-16 has no converter in ICU; "replacement", which
+// blanks a page out instead of reading it, is not taken: both keep ICU's reading of the name.
+constexpr std::pair<std::string_view, std::string_view> kBrowserConverters[] = {
+    {"UTF-8", "UTF-8"},
+    {"IBM866", "IBM866"},
+    {"ISO-8859-2", "ISO-8859-2"},
+    {"ISO-8859-3", "ISO-8859-3"},
+    {"ISO-8859-4", "ISO-8859-4"},
+    {"ISO-8859-5", "ISO-8859-5"},
+    {"ISO-8859-6", "ISO-8859-6"},
+    {"ISO-8859-7", "ISO-8859-7"},
+    {"ISO-8859-8", "ISO-8859-8"},
+    {"ISO-8859-8-I", "ISO-8859-8"},
+    {"ISO-8859-10", "ISO-8859-10"},
+    {"ISO-8859-13", "ISO-8859-13"},
+    {"ISO-8859-14", "ISO-8859-14"},
+    {"ISO-8859-15", "ISO-8859-15"},
+    {"KOI8-R", "KOI8-R"},
+    {"KOI8-U", "KOI8-U"},
+    {"macintosh", "macos-0_2-10.2"},
+    {"windows-874", "windows-874-2000"},
+    {"windows-1250", "windows-1250"},
+    {"windows-1251", "windows-1251"},
+    {"windows-1252", "windows-1252"},
+    {"windows-1253", "windows-1253"},
+    {"windows-1254", "windows-1254"},
+    {"windows-1255", "windows-1255"},
+    {"windows-1256", "windows-1256"},
+    {"windows-1257", "windows-1257"},
+    {"windows-1258", "windows-1258"},
+    {"x-mac-cyrillic", "macos-7_3-10.2"},
+    {"GBK", kCodePage936},
+    {"gb18030", "gb18030"},
+    {"Big5", "ibm-1375_P100-2008"},
+    {"EUC-JP", "EUC-JP"},
+    {"ISO-2022-JP", "ISO-2022-JP"},
+    {"Shift_JIS", "ibm-943_P15A-2003"},
+    {"EUC-KR", kCodePage949},
+};
+
+// Names whose reading is fixed whatever browsers make of them: Latin-1 one character per byte,
+// ASCII as ASCII, the UTF-16 names by their byte order or mark.
+bool KeepsItsOwnReading(const Charset& charset) {
+  constexpr std::string_view kFixed[] = {"ISO_8859-1:1987", "US-ASCII", "UTF-16",
+                                         "UTF-16BE",        "UTF-16LE", "ISO-10646-UCS-2"};
+  return std::ranges::find(kFixed, charset.Names.front()) != std::end(kFixed);
+}
+
+std::string_view BrowserConverter(const Charset& charset) {
+  if (charset.BrowserEncoding.empty() || KeepsItsOwnReading(charset))
+    return {};
+  const auto* found = std::ranges::find(kBrowserConverters, charset.BrowserEncoding,
+                                        &std::pair<std::string_view, std::string_view>::first);
+  return found == std::end(kBrowserConverters) ? std::string_view() : found->second;
+}
+
+// The registry's names of code page 936 that browsers do not know (CP936, MS936, ...) read as
+// their GBK; GB18030's as GB18030.
 std::string_view OverriddenConverter(std::string_view registryName) {
-  if (registryName == "GBK" || registryName == "GB2312")
+  if (registryName == "GBK")
     return kCodePage936;
   if (registryName == "GB18030")
     return "gb18030";
@@ -121,6 +181,12 @@ void AppendCodePage936(UConverter* converter, std::string_view bytes, std::u16st
   }
 }
 
+// Code page 949 reads the bytes 80 and FF and its user-defined rows (C9 and FE leads, in the
+// private use area) as characters; browsers read them as malformed.
+bool OutsideBrowsersEucKr(char16_t c) {
+  return c == 0x0080 || c == 0xF8F7 || (c >= 0xE000 && c <= 0xE0BB);
+}
+
 std::u16string Convert(UConverter* converter, std::string_view converterName,
                        std::string_view bytes) {
   ucnv_resetToUnicode(converter);
@@ -133,6 +199,8 @@ std::u16string Convert(UConverter* converter, std::string_view converterName,
   else
     AppendConverted(converter, bytes, text, written);
   text.resize(written);
+  if (converterName == kCodePage949)
+    std::ranges::replace_if(text, OutsideBrowsersEucKr, u'\uFFFD');
   return text;
 }
 
@@ -165,6 +233,8 @@ class ConverterCache {
 }  // namespace
 
 std::string_view IcuConverterName(const Charset& charset) {
+  if (const std::string_view converter = BrowserConverter(charset); !converter.empty())
+    return converter;
   return ResolvedConverters()[charset.Index];
 }
 

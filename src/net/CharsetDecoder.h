@@ -7,7 +7,9 @@
 
 namespace velkor {
 
-// The ICU converter that decodes this character set; empty when ICU has none.
+// The ICU converter that decodes this character set under the name it was found by: the one of
+// the encoding browsers read that name as, else ICU's own for the character set; empty when
+// ICU has none.
 std::string_view IcuConverterName(const Charset& charset);
 
 // The bytes as text in that character set. Malformed bytes become U+FFFD and a byte-order

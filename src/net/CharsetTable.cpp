@@ -17,6 +17,7 @@ struct RegistryRecord {
 struct LowerCaseName {
   std::string_view Name;
   std::size_t Record;
+  std::string_view BrowserEncoding;
 };
 
 #include "IanaCharsetTable.inc"
@@ -28,7 +29,9 @@ std::optional<Charset> FindCharset(std::string_view name) {
                                               &LowerCaseName::Name);
   if (found == std::end(kNamesByLowerCase) || found->Name != lower)
     return std::nullopt;
-  return CharsetAt(found->Record);
+  Charset charset = CharsetAt(found->Record);
+  charset.BrowserEncoding = found->BrowserEncoding;
+  return charset;
 }
 
 std::size_t CharsetCount() {
@@ -37,7 +40,7 @@ std::size_t CharsetCount() {
 
 Charset CharsetAt(std::size_t index) {
   const RegistryRecord& record = kRecords[index];
-  return {index, std::span(kRegistryNames).subspan(record.First, record.Count)};
+  return {index, std::span(kRegistryNames).subspan(record.First, record.Count), {}};
 }
 
 }  // namespace velkor
