@@ -96,8 +96,9 @@ void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& s
     }
     try {
       HandleEntry(entry, sType, iPageIndex, entryNumber);
-    } catch (const std::exception&) {
+    } catch (const Failure&) {
       // A broken entry costs only itself: the run goes on with the next one.
+      // A programming error is no such failure and reaches the window.
     }
   }
 }
@@ -123,12 +124,12 @@ std::u16string HarvestRun::ReadShopContact(const std::u16string& shopUrl) {
   std::u16string page;
   try {
     page = pages_.Get(kShopScheme + shopUrl);
-  } catch (const std::exception&) {
+  } catch (const Failure&) {
     return {};
   }
   try {
     SaveTextFile(page, kPageDump);
-  } catch (const std::exception&) {
+  } catch (const Failure&) {
     // The dump is only there for the user to look at; losing it must not lose
     // the contact that the page holds.
   }

@@ -51,20 +51,19 @@ void AppendEntries(QComboBox* box, const FilterList& list) {
 }
 
 // The fetcher serves the window's messages while it waits.
-FetcherSettings WindowFetcherSettings() {
-  FetcherSettings settings;
+FetcherSettings WindowFetcherSettings(FetcherSettings settings) {
   settings.MessagePump = [] { QCoreApplication::processEvents(); };
   return settings;
 }
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent, MarketSettings market)
+TForm1::TForm1(QWidget* parent, MarketSettings market, FetcherSettings fetcher)
     : QWidget(parent),
       desktop_(std::make_unique<Desktop>()),
       OpenDialog1(new QFileDialog(this)),
       SaveDialog1(new QFileDialog(this)),
-      fetcher_(WindowFetcherSettings()),
+      fetcher_(WindowFetcherSettings(std::move(fetcher))),
       run_(*this, pages_, std::move(market)) {
   setupUi(this);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
@@ -153,14 +152,18 @@ void TForm1::WireClick(QAbstractButton* button, void (TForm1::*handler)()) {
           [this, handler] { Guarded([&] { (this->*handler)(); }); });
 }
 
+// The window's handling of uncaught failures. After a close request its box is
+// not shown: the window is about to go.
 template <typename Handler>
 void TForm1::Guarded(Handler&& handler) noexcept {
   try {
     handler();
   } catch (const Failure& failure) {
-    ShowFailureBox(*desktop_, this, ToQString(failure.Message()));
+    if (!closeRequested_)
+      ShowFailureBox(*desktop_, this, ToQString(failure.Message()));
   } catch (const std::exception& failure) {
-    ShowFailureBox(*desktop_, this, QString::fromUtf8(failure.what()));
+    if (!closeRequested_)
+      ShowFailureBox(*desktop_, this, QString::fromUtf8(failure.what()));
   }
 }
 
@@ -185,15 +188,7 @@ void TForm1::FormCreate() {
 void TForm1::Button1Click() {
   if (run_.InProgress())
     return;
-  try {
-    run_.Start();
-  } catch (const Failure& failure) {
-    if (!closeRequested_)
-      ShowFailureBox(*desktop_, this, ToQString(failure.Message()));
-  } catch (const std::exception& failure) {
-    if (!closeRequested_)
-      ShowFailureBox(*desktop_, this, QString::fromUtf8(failure.what()));
-  }
+  Guarded([this] { run_.Start(); });
   if (closeRequested_) {
     closeRequested_ = false;
     close();

@@ -29,8 +29,10 @@ class TForm1 : public QWidget, public HarvestWindow, private Ui::TForm1 {
   Q_OBJECT
 
  public:
-  // The marketplace is the compiled one unless tests hand in their own.
-  explicit TForm1(QWidget* parent = nullptr, MarketSettings market = CompiledMarketSettings());
+  // The marketplace and the fetcher's settings are the program's unless tests
+  // hand in their own; the window serves its messages through the fetcher.
+  explicit TForm1(QWidget* parent = nullptr, MarketSettings market = CompiledMarketSettings(),
+                  FetcherSettings fetcher = {});
   ~TForm1() override;
 
   ResultList& Results() override { return results_; }

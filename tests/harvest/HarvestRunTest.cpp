@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -461,6 +462,34 @@ TEST(HarvestRunTest, FailureInsideAnEntryAbandonsOnlyThatEntry) {
   EXPECT_THAT(h.Column(&ShopRecord::ShopTitle), ElementsAre(u"a:店a2"));
   EXPECT_THAT(h.Column(&ShopRecord::RowNumber), ElementsAre(u"1"));
   EXPECT_EQ(h.window.pauses.size(), 2u) << "the broken entry skips its pause";
+}
+
+// Only the system's failures are swallowed inside an entry; a programming error,
+// in the shop-page fetch or anywhere else in the entry, leaves the run for the
+// window's handling of uncaught failures, with the rows so far kept.
+TEST(HarvestRunTest, ProgrammingErrorInsideAnEntryLeavesTheRun) {
+  const std::vector<GeneratedShop> shops = Shops(u"a", 3);
+  for (const bool inShopFetch : {true, false}) {
+    SCOPED_TRACE(inShopFetch ? "in the shop-page fetch" : "in the status line");
+    Harness h;
+    h.ServeResults(u"a", 0, shops);
+    if (inShopFetch) {
+      h.pages.whileWaiting = [&](const std::u16string& url) {
+        if (url == ShopPageUrl(shops[1]))
+          throw std::logic_error("second Get during a fetch");
+      };
+    } else {
+      h.window.onStatusLine = [&](const std::u16string& line) {
+        if (line == EntryLine(1, 2, u"a:店a2", u"a"))
+          throw std::logic_error("second Get during a fetch");
+      };
+    }
+    EXPECT_THROW(h.Start(u"a", u"1"), std::logic_error);
+
+    EXPECT_THAT(h.Column(&ShopRecord::ShopTitle), ElementsAre(u"a:店a1"));
+    EXPECT_TRUE(h.window.boxes.empty());
+    EXPECT_EQ(h.run.NextRowIndex(), 2);
+  }
 }
 
 TEST(HarvestRunTest, EveryStartSetsTheFlagAndNumbersFromOne) {
