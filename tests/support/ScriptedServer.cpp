@@ -83,6 +83,20 @@ void ScriptedConnection::Stall(std::chrono::milliseconds duration) {
     throw ServerStopped{};
 }
 
+bool ScriptedConnection::AwaitClose(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (socket_ >= 0) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !server_.Await(socket_, POLLIN, left))
+      return false;
+    char buffer[16384];
+    if (recv(socket_, buffer, sizeof buffer, 0) <= 0)
+      return true;
+  }
+  return true;
+}
+
 void ScriptedConnection::Close() {
   if (socket_ >= 0)
     close(socket_);

@@ -32,6 +32,9 @@ class ScriptedConnection {
   void Trickle(std::string_view bytes, size_t piece, std::chrono::milliseconds pause);
   // Does nothing for a while, keeping the connection open.
   void Stall(std::chrono::milliseconds duration);
+  // Sends nothing until the client closes the connection or the time is up;
+  // whatever the client sends meanwhile is dropped. True when it closed.
+  bool AwaitClose(std::chrono::milliseconds limit);
   // Closes the connection in order (FIN).
   void Close();
   // Aborts the connection (RST).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -22,6 +23,28 @@ constexpr std::array kShopPageKinds{ShopPageKind::GbkLabelledGb2312, ShopPageKin
                                     ShopPageKind::RelativeRedirect, ShopPageKind::Missing,
                                     ShopPageKind::WithoutContact};
 constexpr std::string_view kRedirectDocument = "/index.htm";
+
+// What a hostile marketplace does.
+constexpr std::array kHostileShopPageKinds{ShopPageKind::Stall,
+                                           ShopPageKind::ResetInBody,
+                                           ShopPageKind::Huge,
+                                           ShopPageKind::GbkWithInvalidBytes,
+                                           ShopPageKind::Utf8WithInvalidBytes,
+                                           ShopPageKind::DeeplyNested,
+                                           ShopPageKind::RedirectLoop,
+                                           ShopPageKind::ControlCharacterRedirect,
+                                           ShopPageKind::ManyCookies};
+constexpr int kHostileShops = 1000;
+constexpr std::size_t kHandledShops = 20;  // the entries a harvest handles per results page
+constexpr int kHostileCookieLines = 20000;
+constexpr std::size_t kHugeGoodsBytes = 50 * 1024 * 1024;
+constexpr int kNestingDepth = 100000;
+constexpr std::chrono::seconds kLongestStall{30};
+constexpr std::string_view kMalformedGbk = "\x81\x20\xFF\xA1\x7F\xFE";
+constexpr std::string_view kMalformedUtf8 = "\xC3\x28\xFF\xED\xA0\x80\xF4\x90\x80";
+// A Location with control characters, and the target they make on the wire.
+constexpr std::string_view kControlCharacters = "/\x01\x1B\x7F\t next";
+constexpr std::string_view kControlCharactersSent = "/%01%1B%7F%09%20next";
 
 struct SearchRequest {
   std::u16string keyword;
@@ -161,47 +184,150 @@ std::string Refusal(std::string_view statusLine) {
                       "<html><body>" + std::string(statusLine) + "</body></html>");
 }
 
-std::string ShopPage(const GeneratedShop& shop, const std::u16string& charset) {
-  const std::u16string page = GenerateShopPage(shop, charset);
-  const bool gbk = charset != u"utf-8";
+std::string ShopPageBytes(const std::u16string& page, const std::u16string& charset) {
+  return charset == u"utf-8" ? ToUtf8(page) : Gbk().Encode(page);
+}
+
+std::string ShopPageResponse(const std::u16string& charset, std::string_view bytes) {
   return HttpResponse("HTTP/1.1 200 OK", {"Content-Type: text/html; charset=" + ToUtf8(charset)},
-                      gbk ? Gbk().Encode(page) : ToUtf8(page));
+                      bytes);
+}
+
+std::string ShopPage(const GeneratedShop& shop, const std::u16string& charset) {
+  return ShopPageResponse(charset, ShopPageBytes(GenerateShopPage(shop, charset), charset));
+}
+
+// The bytes with the insertion put before the first occurrence of a marker.
+std::string Inserted(std::string bytes, std::string_view before, std::string_view insertion) {
+  bytes.insert(bytes.find(before), insertion);
+  return bytes;
+}
+
+// The shop's page with bytes of its own put in before a marker of its markup.
+std::string ShopPageWith(const GeneratedShop& shop, const std::u16string& charset,
+                         std::string_view before, std::string_view insertion) {
+  return ShopPageResponse(charset, Inserted(ShopPageBytes(GenerateShopPage(shop, charset), charset),
+                                            before, insertion));
+}
+
+// Goods lines in GBK up to the size of a huge page.
+std::string HugeGoods() {
+  const std::string line = Gbk().Encode(
+      u"  <li><a href=\"//item.taobao.com/item.htm?id=1\">"
+      u"秋冬新款加厚保暖连衣裙</a><em>&yen;128.00</em></li>\n");
+  std::string goods;
+  goods.reserve(kHugeGoodsBytes + line.size());
+  while (goods.size() < kHugeGoodsBytes)
+    goods += line;
+  return goods;
+}
+
+std::string DeeplyNested(const GeneratedShop& shop) {
+  std::string opening;
+  std::string closing;
+  for (int level = 0; level < kNestingDepth; ++level) {
+    opening += "<div>";
+    closing += "</div>";
+  }
+  return ShopPageResponse(
+      u"utf-8", Inserted(Inserted(ToUtf8(GenerateShopPage(shop)), "<div id=\"page\">", opening),
+                         "</body>", closing));
+}
+
+std::string Redirect(const std::string& location) {
+  return HttpResponse("HTTP/1.1 302 Found", {"Location: " + location, "Content-Type: text/html"},
+                      "<html><body>Moved</body></html>");
 }
 
 // To the shop's document in a folder named after it, given relative to the
 // shop's own folder.
 std::string RelativeRedirect(std::string_view path) {
-  const std::string document(path.substr(path.rfind('/') + 1));
-  return HttpResponse(
-      "HTTP/1.1 302 Found",
-      {"Location: " + document + std::string(kRedirectDocument), "Content-Type: text/html"},
-      "<html><body>Moved</body></html>");
+  return Redirect(std::string(path.substr(path.rfind('/') + 1)) + std::string(kRedirectDocument));
 }
 
-// Every response of one listed shop by request target: its page, or the
-// redirect and the page it leads to, or a 404.
-std::map<std::string, std::string> ShopResponses(const std::string& path,
-                                                 const ServedShop& served) {
+// A GBK page after 20,000 cookies.
+std::string PageAfterManyCookies(const GeneratedShop& shop) {
+  std::vector<std::string> headers{"Content-Type: text/html; charset=gbk"};
+  for (int i = 0; i < kHostileCookieLines; ++i)
+    headers.push_back("Set-Cookie: h" + std::to_string(i) + "=" + std::to_string(i) + "; Path=/");
+  return HttpResponse("HTTP/1.1 200 OK", std::move(headers),
+                      ShopPageBytes(GenerateShopPage(shop, u"gbk"), u"gbk"));
+}
+
+bool GivesContact(ShopPageKind kind) {
+  switch (kind) {
+    case ShopPageKind::Missing:
+    case ShopPageKind::WithoutContact:
+    case ShopPageKind::Stall:
+    case ShopPageKind::ResetInBody:
+    case ShopPageKind::RedirectLoop:
+    case ShopPageKind::ManyCookies:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Every target a listed shop answers: its own and the one its redirect leads to.
+std::vector<std::string> ShopTargets(const std::string& path, ShopPageKind kind) {
+  if (kind == ShopPageKind::RelativeRedirect)
+    return {path, path + std::string(kRedirectDocument)};
+  if (kind == ShopPageKind::ControlCharacterRedirect)
+    return {path, path + std::string(kControlCharactersSent)};
+  return {path};
+}
+
+// Every reply of one listed shop by request target: its page, or the redirect
+// and the page it leads to, or a 404, or a fault.
+std::map<std::string, StandInReply> ShopReplies(const std::string& path, const ServedShop& served) {
+  const GeneratedShop& shop = served.shop;
   switch (served.kind) {
     case ShopPageKind::GbkLabelledGb2312:
-      return {{path, ShopPage(served.shop, u"gb2312")}};
+      return {{path, {ShopPage(shop, u"gb2312")}}};
     case ShopPageKind::Utf8:
     case ShopPageKind::WithoutContact:
-      return {{path, ShopPage(served.shop, u"utf-8")}};
+      return {{path, {ShopPage(shop, u"utf-8")}}};
     case ShopPageKind::RelativeRedirect:
-      return {{path, RelativeRedirect(path)},
-              {path + std::string(kRedirectDocument), ShopPage(served.shop, u"gbk")}};
+      return {{path, {RelativeRedirect(path)}},
+              {path + std::string(kRedirectDocument), {ShopPage(shop, u"gbk")}}};
     case ShopPageKind::Missing:
       break;
+    case ShopPageKind::Stall:
+      return {{path, {{}, StandInReply::Fault::Stall}}};
+    case ShopPageKind::ResetInBody:
+      return {{path, {ShopPage(shop, u"gbk"), StandInReply::Fault::ResetHalfway}}};
+    case ShopPageKind::Huge:
+      return {{path, {ShopPageWith(shop, u"gbk", "</ul>\n</div>\n</div>", HugeGoods())}}};
+    case ShopPageKind::GbkWithInvalidBytes:
+      return {{path, {ShopPageWith(shop, u"gbk", "</ul>\n</div>\n</div>", kMalformedGbk)}}};
+    case ShopPageKind::Utf8WithInvalidBytes:
+      return {{path, {ShopPageWith(shop, u"utf-8", "</ul>\n</div>\n</div>", kMalformedUtf8)}}};
+    case ShopPageKind::DeeplyNested:
+      return {{path, {DeeplyNested(shop)}}};
+    case ShopPageKind::RedirectLoop:
+      return {{path, {Redirect(path)}}};
+    case ShopPageKind::ControlCharacterRedirect:
+      return {{path, {Redirect(path + std::string(kControlCharacters))}},
+              {path + std::string(kControlCharactersSent), {ShopPage(shop, u"gbk")}}};
+    case ShopPageKind::ManyCookies:
+      return {{path, {PageAfterManyCookies(shop)}}};
   }
-  return {{path, Refusal("HTTP/1.1 404 Not Found")}};
+  return {{path, {Refusal("HTTP/1.1 404 Not Found")}}};
 }
 
 }  // namespace
 
 StandInMarketplace::StandInMarketplace(Options options)
     : options_(std::move(options)),
-      server_([this](ScriptedConnection& connection) { Serve(connection); }, options_.port) {}
+      server_([this](ScriptedConnection& connection) { Serve(connection); }, options_.port) {
+  if (options_.hostile) {
+    // Made before any request, so that the first one gets its answer at once.
+    const std::lock_guard lock(mutex_);
+    MadePage made = MakeResultsPage({u"女装", 0}, nextFolder_++);
+    hostilePage_.page = made.page;
+    Register({u"女装", 0}, std::move(made));
+  }
+}
 
 std::u16string StandInMarketplace::SearchEndpoint() const {
   return FromUtf8(server_.Url(""));
@@ -219,7 +345,19 @@ void StandInMarketplace::Serve(ScriptedConnection& connection) {
     if (options_.onRequest) {
       options_.onRequest(*head);
     }
-    connection.Send(Respond(*head));
+    const StandInReply reply = Respond(*head);
+    switch (reply.fault) {
+      case StandInReply::Fault::None:
+        connection.Send(reply.bytes);
+        break;
+      case StandInReply::Fault::Stall:
+        connection.AwaitClose(kLongestStall);
+        return;
+      case StandInReply::Fault::ResetHalfway:
+        connection.Send(std::string_view(reply.bytes).substr(0, reply.bytes.size() / 2));
+        connection.Reset();
+        return;
+    }
   }
 }
 
@@ -234,13 +372,13 @@ StandInMarketplace::~StandInMarketplace() {
   }
 }
 
-std::string StandInMarketplace::Respond(const std::string& head) {
+StandInReply StandInMarketplace::Respond(const std::string& head) {
   std::unique_lock lock(mutex_);
   const std::string_view requestLine = std::string_view(head).substr(0, head.find("\r\n"));
   constexpr std::string_view kGet = "GET ";
   const std::size_t targetEnd = requestLine.rfind(' ');
   if (!requestLine.starts_with(kGet) || targetEnd < kGet.size()) {
-    return Refusal("HTTP/1.1 400 Bad Request");
+    return {Refusal("HTTP/1.1 400 Bad Request")};
   }
   const std::string_view target = requestLine.substr(kGet.size(), targetEnd - kGet.size());
   if (target.starts_with("/search?")) {
@@ -249,17 +387,20 @@ std::string StandInMarketplace::Respond(const std::string& head) {
   if (target.starts_with("/shop/")) {
     return RespondWithShopPage(std::string(target), HeaderValue(head, "Cookie"), lock);
   }
-  return Refusal(target == "/search" ? "HTTP/1.1 400 Bad Request" : "HTTP/1.1 404 Not Found");
+  return {Refusal(target == "/search" ? "HTTP/1.1 400 Bad Request" : "HTTP/1.1 404 Not Found")};
 }
 
-std::string StandInMarketplace::RespondToSearch(std::string_view query,
-                                                std::unique_lock<std::mutex>& lock) {
+StandInReply StandInMarketplace::RespondToSearch(std::string_view query,
+                                                 std::unique_lock<std::mutex>& lock) {
   const std::optional<SearchRequest> search = ParseSearchQuery(query);
   if (!search) {
-    return Refusal("HTTP/1.1 400 Bad Request");
+    return {Refusal("HTTP/1.1 400 Bad Request")};
+  }
+  if (options_.hostile && search->pageIndex > 0) {
+    return {{}, StandInReply::Fault::Stall};
   }
   if (!options_.failingKeyword.empty() && search->keyword == options_.failingKeyword) {
-    return Refusal("HTTP/1.1 500 Internal Server Error");
+    return {Refusal("HTTP/1.1 500 Internal Server Error")};
   }
   const ResultsPage& page = ResultsPageFor(search->keyword, search->pageIndex, lock);
   PrepareNextResultsPage(search->keyword, search->pageIndex);
@@ -268,10 +409,10 @@ std::string StandInMarketplace::RespondToSearch(std::string_view query,
       "Set-Cookie: " + std::string(kSessionCookie) + "; Path=/; Max-Age=31536000",
       "Set-Cookie: " + std::string(kLoginCookie) + "; Path=/; HttpOnly"};
   if (search->pageIndex % 2 == 0) {
-    return HttpResponse("HTTP/1.1 200 OK", std::move(headers), page.bytes);
+    return {HttpResponse("HTTP/1.1 200 OK", std::move(headers), page.bytes)};
   }
   headers.push_back("Transfer-Encoding: chunked");
-  return HttpResponse("HTTP/1.1 200 OK", std::move(headers), Chunked(page.bytes));
+  return {HttpResponse("HTTP/1.1 200 OK", std::move(headers), Chunked(page.bytes))};
 }
 
 const StandInMarketplace::ResultsPage& StandInMarketplace::ResultsPageFor(
@@ -282,6 +423,10 @@ const StandInMarketplace::ResultsPage& StandInMarketplace::ResultsPageFor(
   if (known != resultsPages_.end()) {
     return known->second;
   }
+  if (options_.hostile) {
+    // Every keyword gets the same hostile page.
+    return resultsPages_.emplace(key, hostilePage_.page).first->second;
+  }
   MadePage made = MakeResultsPage(key, nextFolder_++);
   return Register(key, std::move(made));
 }
@@ -289,7 +434,8 @@ const StandInMarketplace::ResultsPage& StandInMarketplace::ResultsPageFor(
 // The next page of the same search is made while the program reads this one.
 void StandInMarketplace::PrepareNextResultsPage(const std::u16string& keyword, int pageIndex) {
   const PageKey next{keyword, pageIndex + 1};
-  if (stopping_ || resultsPages_.contains(next) || resultsUnderWay_.contains(next)) {
+  if (stopping_ || options_.hostile || resultsPages_.contains(next) ||
+      resultsUnderWay_.contains(next)) {
     return;
   }
   resultsUnderWay_.insert(next);
@@ -310,7 +456,7 @@ StandInMarketplace::MadePage StandInMarketplace::MakeResultsPage(const PageKey& 
   const std::string folder = "/shop/" + std::to_string(folderNumber) + "/";
   const std::u16string shopAddress = FromUtf8(server_.Url(folder).substr(std::strlen("http://")));
   MarketPageOptions options;
-  options.ShopCount = options_.shopsPerPage;
+  options.ShopCount = options_.hostile ? kHostileShops : options_.shopsPerPage;
   options.Keyword = key.first;
   options.MarketDomain = options_.marketDomain;
   options.Seed = static_cast<std::uint32_t>(std::hash<std::u16string>{}(key.first)) + key.second;
@@ -318,13 +464,24 @@ StandInMarketplace::MadePage StandInMarketplace::MakeResultsPage(const PageKey& 
   options.ShopUrl = [&](std::uint32_t id) { return shopAddress + DecimalText(id); };
   const GeneratedResultsPage generated = GenerateResultsPage(options);
 
-  MadePage made{{Gbk().Encode(generated.Text), {}}, {}};
+  std::string bytes = Gbk().Encode(generated.Text);
+  if (options_.hostile) {
+    bytes = Inserted(std::move(bytes), "</head>", "<!-- " + std::string(kMalformedGbk) + " -->");
+  }
+  MadePage made{{std::move(bytes), {}}, {}};
+  const std::size_t hostileKinds = options_.hostile ? kHostileShopPageKinds.size() : 0;
   for (std::size_t i = 0; i < generated.Shops.size(); ++i) {
-    ServedShop served{generated.Shops[i], kShopPageKinds[i % kShopPageKinds.size()]};
-    if (served.kind == ShopPageKind::Missing || served.kind == ShopPageKind::WithoutContact) {
+    ServedShop served{generated.Shops[i],
+                      i < hostileKinds
+                          ? kHostileShopPageKinds[i]
+                          : kShopPageKinds[(i - hostileKinds) % kShopPageKinds.size()]};
+    if (!GivesContact(served.kind)) {
       served.shop.Contact.clear();
     }
-    made.shopPages.emplace_back(folder + std::to_string(served.shop.Id), served);
+    // A hostile marketplace answers only the shops a harvest asks for.
+    if (!options_.hostile || i < kHandledShops) {
+      made.shopPages.emplace_back(folder + std::to_string(served.shop.Id), served);
+    }
     made.page.shops.push_back(std::move(served));
   }
   return made;
@@ -333,9 +490,8 @@ StandInMarketplace::MadePage StandInMarketplace::MakeResultsPage(const PageKey& 
 const StandInMarketplace::ResultsPage& StandInMarketplace::Register(const PageKey& key,
                                                                     MadePage made) {
   for (const auto& [path, served] : made.shopPages) {
-    shopTargets_.insert(path);
-    if (served.kind == ShopPageKind::RelativeRedirect) {
-      shopTargets_.insert(path + std::string(kRedirectDocument));
+    for (std::string& target : ShopTargets(path, served.kind)) {
+      shopTargets_.insert(std::move(target));
     }
   }
   PrepareInTheBackground(std::move(made.shopPages));
@@ -351,29 +507,30 @@ void StandInMarketplace::PrepareInTheBackground(
   }
   preparers_.emplace_back([this, shopPages = std::move(shopPages)] {
     for (const auto& [path, served] : shopPages) {
-      std::map<std::string, std::string> responses = ShopResponses(path, served);
+      std::map<std::string, StandInReply> replies = ShopReplies(path, served);
       {
         const std::lock_guard lock(mutex_);
-        shopResponses_.merge(responses);
+        shopResponses_.merge(replies);
       }
       prepared_.notify_all();
     }
   });
 }
 
-std::string StandInMarketplace::RespondWithShopPage(const std::string& target,
-                                                    std::string_view cookies,
-                                                    std::unique_lock<std::mutex>& lock) {
+StandInReply StandInMarketplace::RespondWithShopPage(const std::string& target,
+                                                     std::string_view cookies,
+                                                     std::unique_lock<std::mutex>& lock) {
   if (!HasCookie(cookies, kSessionCookie) || !HasCookie(cookies, kLoginCookie)) {
-    return Refusal("HTTP/1.1 403 Forbidden");
+    return {Refusal("HTTP/1.1 403 Forbidden")};
   }
   if (!shopTargets_.contains(target)) {
-    return Refusal("HTTP/1.1 404 Not Found");
+    return {Refusal("HTTP/1.1 404 Not Found")};
   }
   prepared_.wait(lock, [&] { return stopping_ || shopResponses_.contains(target); });
   const auto response = shopResponses_.find(target);
-  return response == shopResponses_.end() ? Refusal("HTTP/1.1 503 Service Unavailable")
-                                          : response->second;
+  return response == shopResponses_.end()
+             ? StandInReply{Refusal("HTTP/1.1 503 Service Unavailable")}
+             : response->second;
 }
 
 }  // namespace velkor::test

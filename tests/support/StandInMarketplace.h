@@ -18,12 +18,33 @@ namespace velkor::test {
 
 // How a listed shop's own page is served, by the shop's place in its results
 // page: the first shop's as the first kind, the sixth's again as the first.
+// A hostile marketplace serves its first shops' pages as the hostile kinds, one
+// each, and those after them as the others.
 enum class ShopPageKind {
   GbkLabelledGb2312,  // GBK bytes, "charset=gb2312" in the header and the page
   Utf8,
   RelativeRedirect,  // a 302 to a relative address, then a GBK page
   Missing,           // 404
   WithoutContact,    // UTF-8, without a contact
+  // The hostile kinds; a stall, a reset, a loop and the cookie flood give no
+  // contact.
+  Stall,                     // nothing after the request until the client gives up
+  ResetInBody,               // half the response, then a reset
+  Huge,                      // a GBK page with 50 MB of goods after the contact
+  GbkWithInvalidBytes,       // malformed GBK among the goods
+  Utf8WithInvalidBytes,      // malformed UTF-8 among the goods
+  DeeplyNested,              // the contact inside markup nested 100,000 levels deep
+  RedirectLoop,              // a 302 to itself, for ever
+  ControlCharacterRedirect,  // a 302 whose Location holds control characters, to a GBK page
+  ManyCookies,               // 20,000 "Set-Cookie" lines before a GBK page
+};
+
+// What the stand-in does with one request: send the bytes, stall until the
+// client gives up, or send half of them and reset the connection.
+struct StandInReply {
+  enum class Fault { None, Stall, ResetHalfway };
+  std::string bytes;
+  Fault fault = Fault::None;
 };
 
 struct ServedShop {
@@ -38,11 +59,17 @@ struct ServedShop {
 // them). Every request head is logged. It serves one connection at a time, as
 // the program keeps one open, and makes the pages a harvest will ask for next
 // while the harvest reads the current one.
+//
+// A hostile one answers the first results page of every keyword with 1,000
+// shops and malformed GBK bytes, serves the pages of the 20 shops a harvest
+// handles (ShopPageKind), and stalls on every later results page until the
+// client gives up.
 class StandInMarketplace {
  public:
   struct Options {
-    int port = 0;  // 0 takes a free port
-    int shopsPerPage = 20;
+    int port = 0;           // 0 takes a free port
+    int shopsPerPage = 20;  // not in hostile mode
+    bool hostile = false;
     std::u16string marketDomain = u"taobao.com";
     // The results pages of this keyword fail with 500, as a marketplace that
     // breaks down during a run; none when empty.
@@ -80,12 +107,12 @@ class StandInMarketplace {
     ResultsPage page;
     std::vector<std::pair<std::string, ServedShop>> shopPages;  // by path
   };
-
   void Serve(ScriptedConnection& connection);
-  std::string Respond(const std::string& head);
-  std::string RespondToSearch(std::string_view query, std::unique_lock<std::mutex>& lock);
-  std::string RespondWithShopPage(const std::string& target, std::string_view cookies,
-                                  std::unique_lock<std::mutex>& lock);
+  StandInReply Respond(const std::string& head);
+  StandInReply RespondToSearch(std::string_view query, std::unique_lock<std::mutex>& lock);
+  StandInReply RespondWithShopPage(const std::string& target, std::string_view cookies,
+                                   std::unique_lock<std::mutex>& lock);
+  MadePage MakeHostileResultsPage();
   const ResultsPage& ResultsPageFor(const std::u16string& keyword, int pageIndex,
                                     std::unique_lock<std::mutex>& lock);
   void PrepareNextResultsPage(const std::u16string& keyword, int pageIndex);
@@ -100,8 +127,9 @@ class StandInMarketplace {
   int nextFolder_ = 0;
   std::condition_variable prepared_;
   bool stopping_ = false;
-  std::set<std::string> shopTargets_;                 // "/shop/<page>/<id>" and redirect targets
-  std::map<std::string, std::string> shopResponses_;  // by target, once prepared
+  std::set<std::string> shopTargets_;                  // "/shop/<page>/<id>" and redirect targets
+  std::map<std::string, StandInReply> shopResponses_;  // by target, once prepared
+  MadePage hostilePage_;  // the first results page of every keyword, when hostile
   std::vector<std::thread> preparers_;
   ScriptedServer server_;  // last: it stops before the state above goes
 };

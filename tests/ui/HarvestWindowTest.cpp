@@ -11,7 +11,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,11 +33,28 @@ using ::testing::Field;
 using ::testing::IsEmpty;
 
 constexpr int kShopsPerPage = 5;  // one shop page of each kind
+// A hostile marketplace lists this many shops on a page; a harvest handles 20.
+constexpr std::size_t kHostileShopsPerPage = 1000;
+constexpr std::size_t kShopsHandled = 20;
 
-StandInMarketplace::Options MarketplaceOptions() {
+StandInMarketplace::Options MarketplaceOptions(int port = 0) {
   StandInMarketplace::Options options;
+  options.port = port;
   options.shopsPerPage = kShopsPerPage;
   return options;
+}
+
+StandInMarketplace::Options HostileMarketplaceOptions() {
+  StandInMarketplace::Options options;
+  options.hostile = true;
+  return options;
+}
+
+// Short, so that the hostile marketplace's stalls end soon.
+FetcherSettings ShortReadTimeOut() {
+  FetcherSettings settings;
+  settings.ReadTimeout = std::chrono::milliseconds(2000);
+  return settings;
 }
 
 // The request line's target.
@@ -64,15 +83,25 @@ class WhileFetching {
 // What the window needs before it is made: a folder of its own for the page
 // dump, and the stand-in marketplace that it searches.
 struct HarvestSurroundings {
+  explicit HarvestSurroundings(const StandInMarketplace::Options& options)
+      : servedPerPage_(options.hostile ? kHostileShopsPerPage : kShopsPerPage) {
+    marketplace_.emplace(options);
+  }
+
   TempDir folder_;
   CurrentDirectory here_{folder_.Path()};
-  StandInMarketplace marketplace_{MarketplaceOptions()};
+  std::optional<StandInMarketplace> marketplace_;
+  std::size_t servedPerPage_;
 };
 
 // The real window searching the stand-in marketplace over 127.0.0.1.
 class HarvestWindowTest : protected HarvestSurroundings, public WindowTest {
  protected:
-  HarvestWindowTest() : WindowTest(MarketSettings{marketplace_.SearchEndpoint(), u"taobao.com"}) {}
+  HarvestWindowTest() : HarvestWindowTest(MarketplaceOptions(), {}) {}
+  HarvestWindowTest(const StandInMarketplace::Options& options, FetcherSettings fetcher)
+      : HarvestSurroundings(options),
+        WindowTest(MarketSettings{marketplace_->SearchEndpoint(), u"taobao.com"},
+                   std::move(fetcher)) {}
 
   // Chinese comes in through the input method, as a user types it.
   void TypeSearch(const QString& keywords, const QString& pageCount) {
@@ -103,8 +132,8 @@ class HarvestWindowTest : protected HarvestSurroundings, public WindowTest {
                                        ContactPriority priority, std::size_t shopsPerPage) {
     std::vector<ShopRecord> rows;
     for (const auto& [keyword, pageIndex] : pages) {
-      const std::vector<ServedShop> served = marketplace_.ServedShops(keyword, pageIndex);
-      EXPECT_EQ(served.size(), static_cast<std::size_t>(kShopsPerPage));
+      const std::vector<ServedShop> served = marketplace_->ServedShops(keyword, pageIndex);
+      EXPECT_EQ(served.size(), servedPerPage_);
       for (std::size_t i = 0; i < std::min(shopsPerPage, served.size()); ++i) {
         const GeneratedShop& shop = served[i].shop;
         const bool wanted = priority == ContactPriority::WangwangFirst ? !shop.WangwangId.empty()
@@ -122,11 +151,11 @@ class HarvestWindowTest : protected HarvestSurroundings, public WindowTest {
   // Every request went out with the program's head, and every one after the
   // first results page carried the marketplace's two cookies.
   void ExpectEveryRequestHeadAsTheProgramSendsIt() {
-    const std::vector<std::string> log = marketplace_.Log();
+    const std::vector<std::string> log = marketplace_->Log();
     ASSERT_FALSE(log.empty());
     for (std::size_t i = 0; i < log.size(); ++i) {
-      std::string expected = "GET " + TargetOf(log[i]) +
-                             " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(marketplace_.Port()) +
+      std::string expected = "GET " + TargetOf(log[i]) + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                             std::to_string(marketplace_->Port()) +
                              "\r\nAccept: text/html,application/xhtml+xml,application/xml;q=0.9,"
                              "*/*;q=0.8\r\nAccept-Encoding: identity\r\nUser-Agent: Mozilla/5.0 "
                              "(compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n";
@@ -140,7 +169,7 @@ class HarvestWindowTest : protected HarvestSurroundings, public WindowTest {
 
   std::vector<std::string> ResultsPagesRequested() {
     std::vector<std::string> targets;
-    for (const std::string& head : marketplace_.Log()) {
+    for (const std::string& head : marketplace_->Log()) {
       const std::string target = TargetOf(head);
       if (target.starts_with("/search?"))
         targets.push_back(target.substr(target.rfind("&s=")));
@@ -188,7 +217,7 @@ TEST_F(HarvestWindowTest, StopDuringAFetchEndsTheEntriesAndTheRunGoesOn) {
   TypeSearch(QStringLiteral("女装"), QStringLiteral("3"));
   int pageRequestsAtStop = 0;
   const WhileFetching stopper([&] {
-    pageRequestsAtStop = static_cast<int>(marketplace_.Log().size());
+    pageRequestsAtStop = static_cast<int>(marketplace_->Log().size());
     if (pageRequestsAtStop < 3)
       return false;
     QTest::mouseClick(Find<QPushButton>("Button3"), Qt::LeftButton);
@@ -197,7 +226,7 @@ TEST_F(HarvestWindowTest, StopDuringAFetchEndsTheEntriesAndTheRunGoesOn) {
   Click("Button1");
 
   EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=20", "&s=40"));
-  const std::vector<std::string> log = marketplace_.Log();
+  const std::vector<std::string> log = marketplace_->Log();
   EXPECT_TRUE(TargetOf(log[log.size() - 1]).starts_with("/search?"))
       << "no shop page after the stop";
   EXPECT_TRUE(TargetOf(log[log.size() - 2]).starts_with("/search?"));
@@ -237,7 +266,7 @@ TEST_F(HarvestWindowTest, ClosingDuringARunEndsTheProgramAfterTheRun) {
   bool visibleAfterClose = false;
   bool closed = false;
   const WhileFetching closer([&] {
-    if (marketplace_.Log().size() < 2)
+    if (marketplace_->Log().size() < 2)
       return false;
     if (!closed) {
       closed = true;
@@ -262,6 +291,41 @@ TEST_F(HarvestWindowTest, ClosingDuringARunEndsTheProgramAfterTheRun) {
   EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=20"));
   EXPECT_EQ(StatusLine(), QStringLiteral("任务完成"));
   EXPECT_THAT(BoxTexts(), IsEmpty());
+}
+
+class HostileHarvestWindowTest : public HarvestWindowTest {
+ protected:
+  HostileHarvestWindowTest() : HarvestWindowTest(HostileMarketplaceOptions(), ShortReadTimeOut()) {}
+};
+
+// Against a marketplace that misbehaves in every way it lists, the harvest
+// loses nothing the well-behaved shops give and ends with the failure box of
+// its stalled second results page. Then the same window, at the same address,
+// harvests from a well-behaved marketplace as usual.
+TEST_F(HostileHarvestWindowTest, KeepsWhatTheWellBehavedShopsGiveAndHarvestsNormallyAfterwards) {
+  TypeSearch(QStringLiteral("女装"), QStringLiteral("2"));
+  Click("Button1");
+
+  EXPECT_THAT(BoxTexts(), ElementsAre(QStringLiteral("Read timed out.")));
+  EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=20"));
+  const std::vector<ShopRecord> expected =
+      ExpectedRows({{u"女装", 0}}, ContactPriority::PhoneFirst, kShopsHandled);
+  EXPECT_EQ(expected.size(), 12u) << "five hostile pages and seven ordinary ones give a contact";
+  EXPECT_EQ(Rows(), expected);
+
+  const int port = marketplace_->Port();
+  marketplace_.reset();
+  marketplace_.emplace(MarketplaceOptions(port));
+  servedPerPage_ = kShopsPerPage;
+  desktop_->boxes.clear();
+  Find<QLineEdit>("Edit1")->clear();
+  TypeSearch(QStringLiteral("T恤"), QStringLiteral("2"));
+  Click("Button1");
+
+  EXPECT_THAT(BoxTexts(), ElementsAre(QStringLiteral("任务完成。")));
+  EXPECT_EQ(StatusLine(), QStringLiteral("任务完成"));
+  EXPECT_EQ(Rows(),
+            ExpectedRows({{u"T恤", 0}, {u"T恤", 1}}, ContactPriority::PhoneFirst, kShopsPerPage));
 }
 
 }  // namespace

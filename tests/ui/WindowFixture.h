@@ -67,7 +67,8 @@ class FakeDesktop : public Desktop {
 // The real window, shown on the offscreen screen, with the fake desktop.
 class WindowTest : public ::testing::Test {
  protected:
-  explicit WindowTest(MarketSettings market = CompiledMarketSettings());
+  explicit WindowTest(MarketSettings market = CompiledMarketSettings(),
+                      FetcherSettings fetcher = {});
 
   template <typename Control>
   Control* Find(const char* name) {

@@ -1,6 +1,7 @@
 // A stand-in for the marketplace on 127.0.0.1, for trying the program without
-// the real one: stand-in-marketplace [port]. Prints every request head it gets
-// and runs until interrupted.
+// the real one: stand-in-marketplace [--hostile] [port]. Prints every request
+// head it gets and runs until interrupted. --hostile makes it misbehave in
+// every way a marketplace server might.
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -13,16 +14,23 @@ namespace {
 
 constexpr int kDefaultPort = 8931;
 
-int PortFromArguments(int argc, char** argv) {
-  if (argc < 2) {
-    return kDefaultPort;
+velkor::test::StandInMarketplace::Options OptionsFromArguments(int argc, char** argv) {
+  velkor::test::StandInMarketplace::Options options;
+  options.port = kDefaultPort;
+  int next = 1;
+  if (next < argc && std::string(argv[next]) == "--hostile") {
+    options.hostile = true;
+    ++next;
   }
-  const long port = std::strtol(argv[1], nullptr, 10);
-  if (port < 1 || port > 65535) {
-    std::cerr << "usage: stand-in-marketplace [port]\n";
-    std::exit(2);
+  if (next < argc) {
+    const long port = std::strtol(argv[next++], nullptr, 10);
+    if (port < 1 || port > 65535 || next < argc) {
+      std::cerr << "usage: stand-in-marketplace [--hostile] [port]\n";
+      std::exit(2);
+    }
+    options.port = static_cast<int>(port);
   }
-  return static_cast<int>(port);
+  return options;
 }
 
 }  // namespace
@@ -34,8 +42,7 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  velkor::test::StandInMarketplace::Options options;
-  options.port = PortFromArguments(argc, argv);
+  velkor::test::StandInMarketplace::Options options = OptionsFromArguments(argc, argv);
   options.onRequest = [](const std::string& head) { std::cout << head << std::flush; };
   const velkor::test::StandInMarketplace marketplace(options);
   std::cout << "Stand-in marketplace at " << velkor::ToUtf8(marketplace.SearchEndpoint())
