@@ -3,6 +3,10 @@
 // bench/run-harvest starts in a process of its own), beside the sum of the
 // 200 ms pauses that the run must make. Reports the wall time, the run's own
 // overhead over the pauses and the process's peak memory.
+// Beside it, one keyword over 2 pages against the hostile stand-in at
+// VELKOR_HOSTILE_MARKETPLACE, which ends with the failure of its stalled
+// second page; reports the process's peak memory. Each runs in a process of
+// its own (--benchmark_filter), so that each peak is its run's.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -69,6 +73,37 @@ void BM_HarvestTwoKeywordsThreePages(benchmark::State& state) {
   state.counters["peak_MB"] = PeakMemoryMegabytes();
 }
 BENCHMARK(BM_HarvestTwoKeywordsThreePages)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The rows that the well-behaved shops of the hostile page give, and the read
+// time-out that ends its stalls soon.
+constexpr int kHostileRows = 12;
+constexpr std::chrono::milliseconds kShortReadTimeOut{1000};
+
+void BM_HarvestHostileMarketplace(benchmark::State& state) {
+  const char* endpoint = std::getenv("VELKOR_HOSTILE_MARKETPLACE");
+  if (endpoint == nullptr) {
+    state.SkipWithError("VELKOR_HOSTILE_MARKETPLACE is not set; bench/run-harvest sets it");
+    return;
+  }
+  for (auto _ : state) {
+    velkor::FetcherSettings fetcher;
+    fetcher.ReadTimeout = kShortReadTimeOut;
+    velkor::TForm1 form(nullptr, {velkor::FromUtf8(endpoint), u"taobao.com"}, fetcher);
+    auto desktop = std::make_unique<AnsweringDesktop>();
+    AnsweringDesktop& answers = *desktop;
+    form.SetDesktop(std::move(desktop));
+    form.show();
+    form.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("女装"));
+    form.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("2"));
+    form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    if (answers.lastBox != QStringLiteral("Read timed out.") ||
+        form.Results().Count() != kHostileRows) {
+      state.SkipWithError("the hostile harvest did not end as expected");
+    }
+  }
+  state.counters["peak_MB"] = PeakMemoryMegabytes();
+}
+BENCHMARK(BM_HarvestHostileMarketplace)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
