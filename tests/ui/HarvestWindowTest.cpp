@@ -328,5 +328,33 @@ TEST_F(HostileHarvestWindowTest, KeepsWhatTheWellBehavedShopsGiveAndHarvestsNorm
             ExpectedRows({{u"T恤", 0}, {u"T恤", 1}}, ContactPriority::PhoneFirst, kShopsPerPage));
 }
 
+// A close request made while the marketplace is silent goes through once the
+// read time-out has ended the run: the failure box closes at once, as every
+// box after a close request does, and the rows are not lost before that.
+TEST_F(HostileHarvestWindowTest, ClosingWhileTheMarketplaceIsSilentEndsTheProgram) {
+  TypeSearch(QStringLiteral("女装"), QStringLiteral("2"));
+  bool closed = false;
+  const WhileFetching closer([&] {
+    if (closed)
+      return true;
+    closed = true;
+    form_.close();
+    return false;
+  });
+  bool timedOut = false;
+  QTimer::singleShot(0, &form_, [&] { Click("Button1"); });
+  QTimer::singleShot(120000, qApp, [&] {
+    timedOut = true;
+    QCoreApplication::quit();
+  });
+  QApplication::exec();
+
+  EXPECT_FALSE(timedOut);
+  EXPECT_FALSE(form_.isVisible());
+  EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=20"));
+  EXPECT_THAT(BoxTexts(), IsEmpty());
+  EXPECT_EQ(Rows(), ExpectedRows({{u"女装", 0}}, ContactPriority::PhoneFirst, kShopsHandled));
+}
+
 }  // namespace
 }  // namespace velkor::test
