@@ -19,6 +19,8 @@ using SteadyClock = std::chrono::steady_clock;
 // often while a connection is being opened.
 constexpr std::chrono::milliseconds kIdleServeInterval{250};
 constexpr std::chrono::milliseconds kConnectServeInterval{125};
+// A redirect's body that has not begun this long after its head is given up.
+constexpr std::chrono::milliseconds kRedirectBodyWait{5000};
 // A body arrives in blocks of at most this many bytes.
 constexpr long kReceiveBlock = 32768;
 // The most memory an announced body length reserves at once.
@@ -72,6 +74,9 @@ struct CurlTransport::Transfer {
   SteadyClock::time_point LastWake = SteadyClock::now();
   // When the request went out or the last byte came in.
   SteadyClock::time_point LastByte = SteadyClock::now();
+  // When a redirect's head ended, until its body begins.
+  std::optional<SteadyClock::time_point> RedirectBodyAwaited;
+  bool RedirectBodyGivenUp = false;
 
   // Makes room for the body that the head announces, so that it is not
   // copied as it grows; a length beyond reason is left to growing.
@@ -115,6 +120,10 @@ struct CurlTransport::Transfer {
     return RequestsSent > 0 && now - LastByte >= Settings->ReadTimeout;
   }
 
+  bool RedirectBodyOverdue(SteadyClock::time_point now) const {
+    return RedirectBodyAwaited && now - *RedirectBodyAwaited >= kRedirectBodyWait;
+  }
+
   size_t TakeHeaderLine(std::string_view line) {
     const size_t lineEnd = line.ends_with("\r\n") ? 2 : line.ends_with('\n') ? 1 : 0;
     LastWake = LastByte = SteadyClock::now();
@@ -131,6 +140,8 @@ struct CurlTransport::Transfer {
     }
     if (Reader.HasFinalHead() && line.size() == lineEnd) {
       KeepBody = JudgeStatus(Reader.Head()) != StatusVerdict::Redirect;
+      if (!KeepBody)
+        RedirectBodyAwaited = LastByte;
       ReserveAnnouncedLength();
     }
     return line.size();
@@ -138,6 +149,7 @@ struct CurlTransport::Transfer {
 
   size_t TakeBodyBlock(std::string_view block) {
     LastByte = SteadyClock::now();
+    RedirectBodyAwaited.reset();
     Hook(Received::BodyBlock, block);
     if (KeepBody)
       Body.append(block);
@@ -254,7 +266,7 @@ HttpExchange CurlTransport::Exchange(const HttpRequest& request) {
     std::rethrow_exception(transfer.Parked);
   }
   HttpExchange exchange;
-  if (code == CURLE_OK || IsClosedEarly(code))
+  if (code == CURLE_OK || IsClosedEarly(code) || transfer.RedirectBodyGivenUp)
     transfer.Reader.EndOfHead();
   exchange.InterimHeads = transfer.Reader.InterimHeads();
   if (transfer.Reader.HasFinalHead())
@@ -262,7 +274,8 @@ HttpExchange CurlTransport::Exchange(const HttpRequest& request) {
   exchange.Body = std::move(transfer.Body);
   if (transfer.AbortMessage) {
     exchange.Failure = transfer.AbortMessage;
-  } else if (transfer.RefusedResend || (code != CURLE_OK && !transfer.InformationalHead)) {
+  } else if (transfer.RefusedResend ||
+             (code != CURLE_OK && !transfer.InformationalHead && !transfer.RedirectBodyGivenUp)) {
     exchange.ClosedEarly = transfer.RefusedResend || IsClosedEarly(code);
     exchange.Failure = transfer.RefusedResend
                            ? std::u16string(kClosedGracefully)
@@ -286,6 +299,10 @@ CURLcode CurlTransport::Run(Transfer& transfer) {
     if (running == 0 || transfer.Parked)
       break;
     const auto now = SteadyClock::now();
+    if (transfer.RedirectBodyOverdue(now)) {
+      transfer.RedirectBodyGivenUp = true;
+      break;
+    }
     if (transfer.ReadTimedOut(now)) {
       transfer.AbortMessage = kReadTimedOut;
       break;
@@ -299,6 +316,8 @@ CURLcode CurlTransport::Run(Transfer& transfer) {
     auto wakeAt = serveAt;
     if (transfer.RequestsSent > 0)
       wakeAt = std::min(wakeAt, transfer.LastByte + settings_.ReadTimeout);
+    if (transfer.RedirectBodyAwaited)
+      wakeAt = std::min(wakeAt, *transfer.RedirectBodyAwaited + kRedirectBodyWait);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
     curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
   }

@@ -271,6 +271,30 @@ TEST(PageFetcherFailure, GivesUpAReadAfterTheReadTimeOut) {
   }
 }
 
+// A redirect whose body does not begin within 5 seconds is followed without
+// it, on a new connection; it neither waits for the read time-out nor fails.
+TEST(PageFetcherFailure, FollowsARedirectWhoseBodyNeverBegins) {
+  ScriptedServer server([](ScriptedConnection& c) {
+    if (!c.ReadRequest())
+      return;
+    if (c.Number() == 1) {
+      c.Send("HTTP/1.1 302 Found\r\nLocation: /there\r\nContent-Length: 5\r\n\r\n");
+      c.AwaitClose(20s);
+    } else {
+      c.Send(HttpResponse("HTTP/1.1 200 OK", {}, "there"));
+    }
+  });
+  FetcherSettings settings = TestSettings();
+  settings.ReadTimeout = 10s;
+  PageFetcher fetcher(settings);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(fetcher.Get(Utf16(server.Url("/here"))), u"there");
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, 5s);
+  EXPECT_LT(took, 9s);
+  EXPECT_EQ(server.ConnectionCount(), 2);
+}
+
 // A failure raised inside libcurl's header or body callback travels out of Get
 // as it was raised, and the fetcher serves the next Get on a new connection.
 TEST(PageFetcherFailure, AFailureInsideACallbackLeavesGetAndTheFetcherSound) {
