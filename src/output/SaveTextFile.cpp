@@ -19,6 +19,9 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xFF\xFE";
 constexpr std::string_view kLineEnd{"\r\0\n\0", 4};
+// The file is written in pieces of about this many bytes, so that a long page
+// needs no second copy of itself.
+constexpr std::size_t kPieceBytes = 1 << 20;
 
 bool EndsLine(char16_t unit) {
   return unit == u'\r' || unit == u'\n' || unit == u'\0';
@@ -33,27 +36,6 @@ void AppendLittleEndian(std::string& bytes, std::u16string_view units) {
       bytes += static_cast<char>(unit >> 8);
     }
   }
-}
-
-std::string EncodeLines(std::u16string_view text) {
-  std::string bytes(kByteOrderMark);
-  bytes.reserve(kByteOrderMark.size() + text.size() * sizeof(char16_t) + kLineEnd.size());
-  std::size_t at = 0;
-  while (at < text.size() && text[at] != u'\0') {
-    const std::size_t lineAt = at;
-    while (at < text.size() && !EndsLine(text[at])) {
-      ++at;
-    }
-    AppendLittleEndian(bytes, text.substr(lineAt, at - lineAt));
-    bytes += kLineEnd;
-    if (at < text.size() && text[at] == u'\r') {
-      ++at;
-    }
-    if (at < text.size() && text[at] == u'\n') {
-      ++at;
-    }
-  }
-  return bytes;
 }
 
 // Returns 0 or the errno of the first failed write.
@@ -71,6 +53,42 @@ int WriteAll(int file, std::string_view bytes) {
   return 0;
 }
 
+// Writes the byte-order mark and the text's lines, each ended by CR LF, up to
+// its first NUL. Returns 0 or the errno of the first failed write.
+int WriteLines(int file, std::u16string_view text) {
+  std::string piece(kByteOrderMark);
+  int error = 0;
+  const auto send = [&](bool atEnd) {
+    if (error == 0 && (atEnd || piece.size() >= kPieceBytes)) {
+      error = WriteAll(file, piece);
+      piece.clear();
+    }
+  };
+  std::size_t at = 0;
+  while (at < text.size() && text[at] != u'\0' && error == 0) {
+    const std::size_t lineAt = at;
+    while (at < text.size() && !EndsLine(text[at])) {
+      ++at;
+    }
+    for (std::u16string_view line = text.substr(lineAt, at - lineAt); !line.empty();) {
+      const std::u16string_view part = line.substr(0, kPieceBytes / sizeof(char16_t));
+      AppendLittleEndian(piece, part);
+      line.remove_prefix(part.size());
+      send(false);
+    }
+    piece += kLineEnd;
+    send(false);
+    if (at < text.size() && text[at] == u'\r') {
+      ++at;
+    }
+    if (at < text.size() && text[at] == u'\n') {
+      ++at;
+    }
+  }
+  send(true);
+  return error;
+}
+
 FileFailure MakeFailure(std::u16string_view what, const std::string& path, int error) {
   std::error_code ignored;
   const std::filesystem::path fullPath = std::filesystem::absolute(path, ignored);
@@ -86,7 +104,6 @@ FileFailure MakeFailure(std::u16string_view what, const std::string& path, int e
 }  // namespace
 
 void SaveTextFile(std::u16string_view text, std::u16string_view path) {
-  const std::string bytes = EncodeLines(text);
   const std::string fileName = ToUtf8(path);
   // Opening either creates the file or cuts it to nothing; when it fails the
   // file is untouched.
@@ -94,7 +111,7 @@ void SaveTextFile(std::u16string_view text, std::u16string_view path) {
   if (file < 0) {
     throw MakeFailure(u"Cannot create file", fileName, errno);
   }
-  int error = WriteAll(file, bytes);
+  int error = WriteLines(file, text);
   if (close(file) != 0 && error == 0) {
     error = errno;
   }

@@ -70,7 +70,18 @@ TEST(SaveTextFile, EndsEveryLineWithCrLfAndStopsAtTheFirstNul) {
     std::u16string text;
     std::u16string written;  // what follows the byte-order mark
   };
+  // Pages longer than the pieces the file goes out in, in lines and in one line.
+  const std::u16string line(999, u'页');
+  std::u16string manyLines;
+  std::u16string manyLinesWritten;
+  for (int i = 0; i < 3000; ++i) {
+    manyLines += line + u"\n";
+    manyLinesWritten += line + u"\r\n";
+  }
+  const std::u16string oneLine(1500000, u'长');
   const Case cases[] = {
+      {manyLines, manyLinesWritten},
+      {oneLine + u"\r" + line, oneLine + u"\r\n" + line + u"\r\n"},
       {u"a\r\nb", u"a\r\nb\r\n"},
       {u"a\r\nb\r\n", u"a\r\nb\r\n"},
       {u"a\nb", u"a\r\nb\r\n"},
