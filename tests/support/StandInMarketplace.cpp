@@ -321,11 +321,13 @@ StandInMarketplace::StandInMarketplace(Options options)
     : options_(std::move(options)),
       server_([this](ScriptedConnection& connection) { Serve(connection); }, options_.port) {
   if (options_.hostile) {
-    // Made before any request, so that the first one gets its answer at once.
-    const std::lock_guard lock(mutex_);
+    // Made, with its shops' pages, before any request, so that every answer
+    // comes at once: a slow one would read as a stall of its own.
+    std::unique_lock lock(mutex_);
     MadePage made = MakeResultsPage({u"女装", 0}, nextFolder_++);
     hostilePage_.page = made.page;
     Register({u"女装", 0}, std::move(made));
+    prepared_.wait(lock, [&] { return shopResponses_.size() == shopTargets_.size(); });
   }
 }
 
