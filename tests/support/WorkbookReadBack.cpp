@@ -4,11 +4,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "ShellCommand.h"
 #include "TempDir.h"
 
 extern char** environ;
@@ -63,18 +63,11 @@ CsvRows ReadFirstSheetAsCsv(const std::filesystem::path& workbook) {
 CsvRows ReadCsvWithPython(const std::filesystem::path& file) {
   const std::string command =
       "/usr/bin/python3 '" VELKOR_SUPPORT_SOURCE "/read_csv.py' '" + file.string() + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    throw std::runtime_error("cannot start /usr/bin/python3");
-  }
-  std::string output;
-  char buffer[4096];
-  while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) {
-    output.append(buffer, read);
-  }
-  if (pclose(pipe) != 0) {
+  const ShellCommandResult read = RunShellCommand(command);
+  if (read.Status != 0) {
     throw std::runtime_error("Python's csv module cannot read " + file.string());
   }
+  const std::string& output = read.Output;
   CsvRows rows;
   std::size_t at = 0;
   const auto number = [&](char end) {
@@ -99,20 +92,12 @@ std::vector<std::string> ReadSheetNames(const std::filesystem::path& workbook) {
       "/usr/bin/python3 -c 'import openpyxl, sys; "
       "print(*openpyxl.load_workbook(sys.argv[1], read_only=True).sheetnames, sep=\"\\n\")' '" +
       workbook.string() + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    throw std::runtime_error("cannot start /usr/bin/python3");
-  }
-  std::string output;
-  char buffer[4096];
-  while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) {
-    output.append(buffer, read);
-  }
-  if (pclose(pipe) != 0) {
+  const ShellCommandResult read = RunShellCommand(command);
+  if (read.Status != 0) {
     throw std::runtime_error("openpyxl cannot read " + workbook.string());
   }
   std::vector<std::string> names;
-  std::istringstream lines(output);
+  std::istringstream lines(read.Output);
   for (std::string name; std::getline(lines, name);) {
     names.push_back(name);
   }

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "ShellCommand.h"
 #include "TempDir.h"
 
 namespace velkor::test {
@@ -12,27 +11,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  std::string output;
-  int status = -1;
-};
-
-ProgramRun RunProgram(const fs::path& program, const std::string& arguments) {
-  const std::string command = std::string("QT_QPA_PLATFORM=offscreen '")
-                                  .append(program.string())
-                                  .append("' ")
-                                  .append(arguments);
-  ProgramRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    return run;
-  }
-  std::array<char, 256> buffer;
-  while (const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
-    run.output.append(buffer.data(), read);
-  }
-  run.status = pclose(pipe);
-  return run;
+ShellCommandResult RunProgram(const fs::path& program, const std::string& arguments) {
+  return RunShellCommand(std::string("QT_QPA_PLATFORM=offscreen '")
+                             .append(program.string())
+                             .append("' ")
+                             .append(arguments));
 }
 
 // The boxes take their title from the program's file name, and an installation
@@ -44,17 +27,17 @@ TEST(ProgramStart, ShowsTheWindowAndTitlesTheBoxesProject1UnderAnyLinkName) {
   fs::create_symlink(fs::relative(program, folder / "bin"), folder / "bin" / "velkor");
 
   for (const fs::path& start : {program, folder / "bin" / "velkor"}) {
-    const ProgramRun run = RunProgram(start, "--quit-after-start");
-    EXPECT_EQ(run.status, 0) << start;
-    EXPECT_EQ(run.output, "Velkor-淘宝信息采集\nProject1\n") << start;
+    const ShellCommandResult run = RunProgram(start, "--quit-after-start");
+    EXPECT_EQ(run.Status, 0) << start;
+    EXPECT_EQ(run.Output, "Velkor-淘宝信息采集\nProject1\n") << start;
   }
 }
 
 TEST(ProgramStart, AnUnknownOptionFailsWithoutAWindow) {
-  const ProgramRun run =
+  const ShellCommandResult run =
       RunProgram(VELKOR_PROGRAM, "--no-such-option --quit-after-start 2>/dev/null");
-  EXPECT_NE(run.status, 0);
-  EXPECT_EQ(run.output, "");
+  EXPECT_NE(run.Status, 0);
+  EXPECT_EQ(run.Output, "");
 }
 
 }  // namespace
