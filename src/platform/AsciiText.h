@@ -107,7 +107,8 @@ constexpr std::optional<std::int64_t> ParseDecimal(std::u16string_view text,
 
 // The number in decimal digits, with "-" before a negative one.
 inline std::u16string DecimalText(std::int64_t number) {
-  char digits[24];
+  // Zeroed only because GCC 12 at -O3 takes the digits that to_chars writes for unset.
+  char digits[24] = {};
   char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
   return std::u16string(digits, end);
 }
