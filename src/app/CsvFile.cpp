@@ -12,6 +12,7 @@
 #include "FileFailure.h"
 #include "ResultColumns.h"
 #include "Utf.h"
+#include "WriteAll.h"
 
 namespace velkor {
 
@@ -72,17 +73,9 @@ void SaveCsvFile(const ExportRows& rows, const std::filesystem::path& path) {
   const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (file < 0)
     ThrowFileFailure(path, errno);
-  std::string_view rest = csv;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(file, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written < 0) {
-      const int error = errno;
-      ::close(file);
-      ThrowFileFailure(path, error);
-    }
-    rest.remove_prefix(static_cast<std::size_t>(written));
+  if (const int error = WriteAll(file, csv); error != 0) {
+    ::close(file);
+    ThrowFileFailure(path, error);
   }
   if (::close(file) != 0)
     ThrowFileFailure(path, errno);

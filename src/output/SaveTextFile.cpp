@@ -12,6 +12,7 @@
 #include "AnsiCodePage.h"
 #include "FileFailure.h"
 #include "Utf.h"
+#include "WriteAll.h"
 
 namespace velkor {
 
@@ -36,21 +37,6 @@ void AppendLittleEndian(std::string& bytes, std::u16string_view units) {
       bytes += static_cast<char>(unit >> 8);
     }
   }
-}
-
-// Returns 0 or the errno of the first failed write.
-int WriteAll(int file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(file, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
 }
 
 // Writes the byte-order mark and the text's lines, each ended by CR LF, up to
