@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "DecodeBody.h"
-#include "MarketPages.h"
-#include "Utf.h"
+#include "net/DecodeBody.h"
+#include "platform/Utf.h"
+#include "support/MarketPages.h"
 
 namespace {
 

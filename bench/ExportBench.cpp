@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Save2Excel.h"
-#include "TempDir.h"
-#include "Utf.h"
+#include "export/Save2Excel.h"
+#include "platform/Utf.h"
+#include "support/TempDir.h"
 
 namespace velkor {
 namespace {

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <iostream>
 
-#include "MarketPages.h"
-#include "ShopMarkup.h"
-#include "Utf.h"
+#include "harvest/ShopMarkup.h"
+#include "platform/Utf.h"
+#include "support/MarketPages.h"
 
 namespace velkor {
 namespace {

@@ -18,11 +18,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "CurlTransport.h"
-#include "NginxServer.h"
-#include "PageFetcher.h"
-#include "RequestHead.h"
-#include "ResolveUrl.h"
+#include "net/CurlTransport.h"
+#include "net/PageFetcher.h"
+#include "net/RequestHead.h"
+#include "net/ResolveUrl.h"
+#include "support/NginxServer.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "Desktop.h"
-#include "QtText.h"
-#include "Unit1.h"
-#include "Utf.h"
+#include "platform/Utf.h"
+#include "ui/Desktop.h"
+#include "ui/QtText.h"
+#include "ui/Unit1.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "ResultList.h"
-#include "Utf.h"
+#include "harvest/ResultList.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "CharsetDecoder.h"
-#include "CharsetTable.h"
-#include "DecodeBody.h"
-#include "IcuConverter.h"
+#include "net/CharsetDecoder.h"
+#include "net/CharsetTable.h"
+#include "net/DecodeBody.h"
+#include "platform/IcuConverter.h"
 
 namespace {
 

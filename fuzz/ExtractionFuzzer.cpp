@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "AsciiText.h"
-#include "MarkerSearch.h"
-#include "ShopMarkup.h"
 #include "Utf16Input.h"
+#include "harvest/MarkerSearch.h"
+#include "harvest/ShopMarkup.h"
+#include "platform/AsciiText.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "AnsiCodePage.h"
-#include "KeywordFile.h"
 #include "Utf16Input.h"
+#include "harvest/KeywordFile.h"
+#include "platform/AnsiCodePage.h"
 
 namespace {
 

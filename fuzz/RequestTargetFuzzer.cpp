@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "FetchFailure.h"
-#include "RequestHead.h"
-#include "ResolveUrl.h"
 #include "Utf16Input.h"
+#include "net/FetchFailure.h"
+#include "net/RequestHead.h"
+#include "net/ResolveUrl.h"
 
 namespace {
 

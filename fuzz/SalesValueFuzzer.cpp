@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "ConversionFailure.h"
-#include "SalesValue.h"
 #include "Utf16Input.h"
+#include "harvest/ConversionFailure.h"
+#include "harvest/SalesValue.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "CookieStore.h"
-#include "SetCookie.h"
 #include "Utf16Input.h"
+#include "net/CookieStore.h"
+#include "net/SetCookie.h"
 
 namespace {
 

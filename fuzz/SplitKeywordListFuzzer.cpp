@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "KeywordList.h"
 #include "Utf16Input.h"
+#include "harvest/KeywordList.h"
 
 namespace {
 

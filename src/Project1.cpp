@@ -3,13 +3,13 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "Desktop.h"
-#include "MarketSettings.h"
-#include "MessageBoxes.h"
-#include "SearchEndpoint.h"
-#include "Unit1.h"
-#include "Utf.h"
-#include "VisualStyle.h"
+#include "app/SearchEndpoint.h"
+#include "harvest/MarketSettings.h"
+#include "platform/Utf.h"
+#include "ui/Desktop.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Unit1.h"
+#include "ui/VisualStyle.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CsvFile.h"
+#include "app/CsvFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "AnsiCodePage.h"
-#include "FileFailure.h"
-#include "ResultColumns.h"
-#include "Utf.h"
-#include "WriteAll.h"
+#include "harvest/ResultColumns.h"
+#include "output/WriteAll.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/FileFailure.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Save2Excel.h"
+#include "export/Save2Excel.h"
 
 namespace velkor {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "PageFetcher.h"
-#include "PageSource.h"
+#include "harvest/PageSource.h"
+#include "net/PageFetcher.h"
 
 namespace velkor {
 

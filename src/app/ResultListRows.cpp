@@ -1,8 +1,8 @@
-#include "ResultListRows.h"
+#include "app/ResultListRows.h"
 
 #include <tuple>
 
-#include "ResultColumns.h"
+#include "harvest/ResultColumns.h"
 
 namespace velkor {
 

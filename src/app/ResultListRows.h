@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ResultList.h"
-#include "Save2Excel.h"
+#include "export/Save2Excel.h"
+#include "harvest/ResultList.h"
 
 namespace velkor {
 

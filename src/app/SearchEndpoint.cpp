@@ -1,6 +1,6 @@
-#include "SearchEndpoint.h"
+#include "app/SearchEndpoint.h"
 
-#include "AsciiText.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "Automation.h"
+#include "automation/Automation.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "Failure.h"
+#include "platform/Failure.h"
 
 namespace velkor {
 

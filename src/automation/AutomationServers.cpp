@@ -1,10 +1,10 @@
-#include "AutomationServers.h"
+#include "automation/AutomationServers.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "SpreadsheetApplication.h"
+#include "automation/SpreadsheetApplication.h"
 
 namespace velkor {
 

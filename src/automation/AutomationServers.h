@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Automation.h"
+#include "automation/Automation.h"
 
 namespace velkor {
 

@@ -1,9 +1,9 @@
-#include "CellStore.h"
+#include "automation/CellStore.h"
 
 #include <algorithm>
 #include <tuple>
 
-#include "Utf.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "MemberCall.h"
+#include "automation/MemberCall.h"
 
 namespace velkor {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Automation.h"
+#include "automation/Automation.h"
 
 namespace velkor {
 

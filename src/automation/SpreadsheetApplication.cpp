@@ -1,8 +1,8 @@
-#include "SpreadsheetApplication.h"
+#include "automation/SpreadsheetApplication.h"
 
-#include "MemberCall.h"
-#include "SpreadsheetWorkbook.h"
-#include "SpreadsheetWorkbooks.h"
+#include "automation/MemberCall.h"
+#include "automation/SpreadsheetWorkbook.h"
+#include "automation/SpreadsheetWorkbooks.h"
 
 namespace velkor {
 

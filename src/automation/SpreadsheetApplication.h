@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Automation.h"
+#include "automation/Automation.h"
 
 namespace velkor {
 

@@ -1,7 +1,7 @@
-#include "SpreadsheetWorkbook.h"
+#include "automation/SpreadsheetWorkbook.h"
 
-#include "SpreadsheetWorkbooks.h"
-#include "XlsxFile.h"
+#include "automation/SpreadsheetWorkbooks.h"
+#include "automation/XlsxFile.h"
 
 namespace velkor {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Automation.h"
-#include "CellStore.h"
-#include "MemberCall.h"
+#include "automation/Automation.h"
+#include "automation/CellStore.h"
+#include "automation/MemberCall.h"
 
 namespace velkor {
 

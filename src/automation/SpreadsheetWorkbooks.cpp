@@ -1,9 +1,9 @@
-#include "SpreadsheetWorkbooks.h"
+#include "automation/SpreadsheetWorkbooks.h"
 
 #include <algorithm>
 
-#include "MemberCall.h"
-#include "SpreadsheetWorkbook.h"
+#include "automation/MemberCall.h"
+#include "automation/SpreadsheetWorkbook.h"
 
 namespace velkor {
 

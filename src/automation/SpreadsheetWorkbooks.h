@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Automation.h"
+#include "automation/Automation.h"
 
 namespace velkor {
 

@@ -1,11 +1,11 @@
-#include "XlsxFile.h"
+#include "automation/XlsxFile.h"
 
 #include <xlsxwriter.h>
 
 #include <memory>
 
-#include "Automation.h"
-#include "Utf.h"
+#include "automation/Automation.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 

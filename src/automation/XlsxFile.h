@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "CellStore.h"
+#include "automation/CellStore.h"
 
 namespace velkor {
 

@@ -1,14 +1,14 @@
-#include "ConsoleWindow.h"
+#include "cli/ConsoleWindow.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <thread>
 
-#include "KeywordList.h"
-#include "PageCount.h"
-#include "StopSignals.h"
-#include "Utf.h"
+#include "cli/StopSignals.h"
+#include "harvest/KeywordList.h"
+#include "harvest/PageCount.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 

@@ -5,15 +5,15 @@
 #include <string_view>
 #include <vector>
 
-#include "FetcherPageSource.h"
-#include "HarvestOptions.h"
-#include "HarvestRun.h"
-#include "HarvestWindow.h"
-#include "MarketSettings.h"
-#include "PageFetcher.h"
-#include "PageSource.h"
-#include "ProgressLine.h"
-#include "ResultList.h"
+#include "app/FetcherPageSource.h"
+#include "cli/HarvestOptions.h"
+#include "cli/ProgressLine.h"
+#include "harvest/HarvestRun.h"
+#include "harvest/HarvestWindow.h"
+#include "harvest/MarketSettings.h"
+#include "harvest/PageSource.h"
+#include "harvest/ResultList.h"
+#include "net/PageFetcher.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "HarvestOptions.h"
+#include "cli/HarvestOptions.h"
 
 #include <getopt.h>
 
@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "AsciiText.h"
-#include "PageCount.h"
-#include "SearchEndpoint.h"
-#include "SearchFilters.h"
-#include "Utf.h"
-#include "XlsxFile.h"
+#include "app/SearchEndpoint.h"
+#include "automation/XlsxFile.h"
+#include "harvest/PageCount.h"
+#include "harvest/SearchFilters.h"
+#include "platform/AsciiText.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "ContactPriority.h"
+#include "harvest/ContactPriority.h"
 
 namespace velkor {
 

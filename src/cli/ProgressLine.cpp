@@ -1,10 +1,10 @@
-#include "ProgressLine.h"
+#include "cli/ProgressLine.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "SearchUrl.h"
-#include "Utf.h"
+#include "harvest/SearchUrl.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 

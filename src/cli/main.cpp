@@ -11,19 +11,19 @@
 #include <string>
 #include <variant>
 
-#include "AnsiCodePage.h"
-#include "BoxTexts.h"
-#include "ConsoleWindow.h"
-#include "CsvFile.h"
-#include "Failure.h"
-#include "HarvestOptions.h"
-#include "KeywordFile.h"
-#include "MarketSettings.h"
-#include "ResultListRows.h"
-#include "Save2Excel.h"
-#include "StopSignals.h"
-#include "Utf.h"
-#include "XlsxFile.h"
+#include "app/CsvFile.h"
+#include "app/ResultListRows.h"
+#include "automation/XlsxFile.h"
+#include "cli/ConsoleWindow.h"
+#include "cli/HarvestOptions.h"
+#include "cli/StopSignals.h"
+#include "export/Save2Excel.h"
+#include "harvest/KeywordFile.h"
+#include "harvest/MarketSettings.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/BoxTexts.h"
+#include "platform/Failure.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 namespace {

@@ -1,7 +1,7 @@
-#include "Save2Excel.h"
+#include "export/Save2Excel.h"
 
-#include "Automation.h"
-#include "AutomationServers.h"
+#include "automation/Automation.h"
+#include "automation/AutomationServers.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "ConversionFailure.h"
+#include "harvest/ConversionFailure.h"
 
 namespace velkor {
 

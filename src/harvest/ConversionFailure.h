@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "Failure.h"
+#include "platform/Failure.h"
 
 namespace velkor {
 

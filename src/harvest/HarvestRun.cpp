@@ -1,4 +1,4 @@
-#include "HarvestRun.h"
+#include "harvest/HarvestRun.h"
 
 #include <exception>
 #include <optional>
@@ -6,17 +6,17 @@
 #include <utility>
 #include <vector>
 
-#include "AsciiText.h"
-#include "Failure.h"
-#include "KeywordList.h"
-#include "PageCount.h"
-#include "SaveTextFile.h"
-#include "ScopedFlag.h"
-#include "SearchFilters.h"
-#include "SearchSettings.h"
-#include "SearchUrl.h"
-#include "ShopMarkup.h"
-#include "Utf.h"
+#include "harvest/KeywordList.h"
+#include "harvest/PageCount.h"
+#include "harvest/SearchFilters.h"
+#include "harvest/SearchSettings.h"
+#include "harvest/SearchUrl.h"
+#include "harvest/ShopMarkup.h"
+#include "output/SaveTextFile.h"
+#include "platform/AsciiText.h"
+#include "platform/Failure.h"
+#include "platform/ScopedFlag.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 namespace {

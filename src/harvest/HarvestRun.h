@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "HarvestWindow.h"
-#include "MarketSettings.h"
-#include "PageSource.h"
+#include "harvest/HarvestWindow.h"
+#include "harvest/MarketSettings.h"
+#include "harvest/PageSource.h"
 
 namespace velkor {
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string>
 
-#include "ContactPriority.h"
-#include "ResultList.h"
+#include "harvest/ContactPriority.h"
+#include "harvest/ResultList.h"
 
 namespace velkor {
 

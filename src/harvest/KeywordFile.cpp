@@ -1,4 +1,4 @@
-#include "KeywordFile.h"
+#include "harvest/KeywordFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "AsciiText.h"
-#include "FileFailure.h"
-#include "Utf.h"
+#include "platform/AsciiText.h"
+#include "platform/FileFailure.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 

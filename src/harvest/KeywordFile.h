@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "AnsiCodePage.h"
+#include "platform/AnsiCodePage.h"
 
 namespace velkor {
 

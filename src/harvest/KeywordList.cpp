@@ -1,4 +1,4 @@
-#include "KeywordList.h"
+#include "harvest/KeywordList.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "MarkerSearch.h"
+#include "harvest/MarkerSearch.h"
 
 #include <array>
 #include <cstdint>

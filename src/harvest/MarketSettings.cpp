@@ -1,6 +1,6 @@
-#include "MarketSettings.h"
+#include "harvest/MarketSettings.h"
 
-#include "VelkorSettings.h"
+#include "harvest/VelkorSettings.h"
 
 namespace velkor {
 

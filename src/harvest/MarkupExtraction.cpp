@@ -1,7 +1,7 @@
-#include "MarkupExtraction.h"
+#include "harvest/MarkupExtraction.h"
 
-#include "AsciiText.h"
-#include "MarkerSearch.h"
+#include "harvest/MarkerSearch.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

@@ -1,7 +1,7 @@
-#include "PageCount.h"
+#include "harvest/PageCount.h"
 
-#include "Failure.h"
-#include "SalesValue.h"
+#include "harvest/SalesValue.h"
+#include "platform/Failure.h"
 
 namespace velkor {
 

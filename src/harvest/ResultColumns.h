@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "ShopRecord.h"
+#include "harvest/ShopRecord.h"
 
 namespace velkor {
 

@@ -1,9 +1,9 @@
-#include "ResultList.h"
+#include "harvest/ResultList.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "SalesValue.h"
+#include "harvest/SalesValue.h"
 
 namespace velkor {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ShopRecord.h"
+#include "harvest/ShopRecord.h"
 
 namespace velkor {
 

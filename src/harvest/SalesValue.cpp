@@ -1,6 +1,6 @@
-#include "SalesValue.h"
+#include "harvest/SalesValue.h"
 
-#include "ConversionFailure.h"
+#include "harvest/ConversionFailure.h"
 
 namespace velkor {
 

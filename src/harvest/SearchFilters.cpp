@@ -1,4 +1,4 @@
-#include "SearchFilters.h"
+#include "harvest/SearchFilters.h"
 
 namespace velkor {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ContactPriority.h"
+#include "harvest/ContactPriority.h"
 
 namespace velkor {
 

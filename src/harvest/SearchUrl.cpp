@@ -1,10 +1,10 @@
-#include "SearchUrl.h"
+#include "harvest/SearchUrl.h"
 
 #include <cstdint>
 #include <string>
 
-#include "AsciiText.h"
-#include "UrlEncodeKeyword.h"
+#include "harvest/UrlEncodeKeyword.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

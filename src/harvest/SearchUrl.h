@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "AnsiCodePage.h"
-#include "MarketSettings.h"
+#include "harvest/MarketSettings.h"
+#include "platform/AnsiCodePage.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "ShopMarkup.h"
+#include "harvest/ShopMarkup.h"
 
 namespace velkor {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "MarketSettings.h"
-#include "MarkupExtraction.h"
-#include "ShopRecord.h"
+#include "harvest/MarketSettings.h"
+#include "harvest/MarkupExtraction.h"
+#include "harvest/ShopRecord.h"
 
 namespace velkor {
 

@@ -1,9 +1,9 @@
-#include "UrlEncodeKeyword.h"
+#include "harvest/UrlEncodeKeyword.h"
 
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
-#include "AsciiText.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "AnsiCodePage.h"
+#include "platform/AnsiCodePage.h"
 
 namespace velkor {
 

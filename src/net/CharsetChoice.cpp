@@ -1,7 +1,7 @@
-#include "CharsetChoice.h"
+#include "net/CharsetChoice.h"
 
-#include "HtmlMetaCharset.h"
-#include "XmlEncoding.h"
+#include "net/HtmlMetaCharset.h"
+#include "net/XmlEncoding.h"
 
 namespace velkor {
 

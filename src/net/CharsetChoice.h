@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "MediaType.h"
+#include "net/MediaType.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "CharsetDecoder.h"
+#include "net/CharsetDecoder.h"
 
 #include <unicode/ucnv.h>
 
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "AsciiText.h"
-#include "IcuConverter.h"
+#include "platform/AsciiText.h"
+#include "platform/IcuConverter.h"
 
 namespace velkor {
 

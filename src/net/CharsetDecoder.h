@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "CharsetTable.h"
+#include "net/CharsetTable.h"
 
 namespace velkor {
 

@@ -1,10 +1,10 @@
-#include "CharsetTable.h"
+#include "net/CharsetTable.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string>
 
-#include "AsciiText.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 
@@ -20,7 +20,7 @@ struct LowerCaseName {
   std::string_view BrowserEncoding;
 };
 
-#include "IanaCharsetTable.inc"
+#include "net/IanaCharsetTable.inc"
 }  // namespace
 
 std::optional<Charset> FindCharset(std::string_view name) {

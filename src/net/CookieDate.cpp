@@ -1,9 +1,9 @@
-#include "CookieDate.h"
+#include "net/CookieDate.h"
 
 #include <array>
 #include <cstddef>
 
-#include "AsciiText.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

@@ -1,8 +1,8 @@
-#include "CookieRules.h"
+#include "net/CookieRules.h"
 
 #include <algorithm>
 
-#include "AsciiText.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

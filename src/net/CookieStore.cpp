@@ -1,11 +1,11 @@
-#include "CookieStore.h"
+#include "net/CookieStore.h"
 
 #include <algorithm>
 
-#include "AsciiText.h"
-#include "CookieRules.h"
-#include "MakeCookie.h"
-#include "SetCookie.h"
+#include "net/CookieRules.h"
+#include "net/MakeCookie.h"
+#include "net/SetCookie.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

@@ -8,9 +8,9 @@
 #include <tuple>
 #include <vector>
 
-#include "Cookie.h"
-#include "HttpHeaders.h"
-#include "UrlTarget.h"
+#include "net/Cookie.h"
+#include "net/HttpHeaders.h"
+#include "net/UrlTarget.h"
 
 namespace velkor {
 

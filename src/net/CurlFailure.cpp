@@ -1,7 +1,7 @@
-#include "CurlFailure.h"
+#include "net/CurlFailure.h"
 
-#include "SocketErrors.h"
-#include "Utf.h"
+#include "net/SocketErrors.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 

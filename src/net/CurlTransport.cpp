@@ -1,13 +1,13 @@
-#include "CurlTransport.h"
+#include "net/CurlTransport.h"
 
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <exception>
 
-#include "AsciiText.h"
-#include "CurlFailure.h"
-#include "FetchFailure.h"
+#include "net/CurlFailure.h"
+#include "net/FetchFailure.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

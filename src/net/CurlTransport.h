@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "FetcherSettings.h"
-#include "ResponseHead.h"
+#include "net/FetcherSettings.h"
+#include "net/ResponseHead.h"
 
 namespace velkor {
 

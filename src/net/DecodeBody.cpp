@@ -1,10 +1,10 @@
-#include "DecodeBody.h"
+#include "net/DecodeBody.h"
 
-#include "AsciiText.h"
-#include "CharsetChoice.h"
-#include "CharsetDecoder.h"
-#include "CharsetTable.h"
-#include "MediaType.h"
+#include "net/CharsetChoice.h"
+#include "net/CharsetDecoder.h"
+#include "net/CharsetTable.h"
+#include "net/MediaType.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "Failure.h"
+#include "platform/Failure.h"
 
 namespace velkor {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "HostAddress.h"
+#include "net/HostAddress.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "HostAddress.h"
+#include "net/HostAddress.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "FetchFailure.h"
-#include "SocketErrors.h"
+#include "net/FetchFailure.h"
+#include "net/SocketErrors.h"
 
 namespace velkor {
 

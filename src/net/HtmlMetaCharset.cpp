@@ -1,8 +1,8 @@
-#include "HtmlMetaCharset.h"
+#include "net/HtmlMetaCharset.h"
 
-#include "AsciiText.h"
-#include "HtmlStartTags.h"
-#include "MediaType.h"
+#include "net/HtmlStartTags.h"
+#include "net/MediaType.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

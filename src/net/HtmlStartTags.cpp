@@ -1,8 +1,8 @@
-#include "HtmlStartTags.h"
+#include "net/HtmlStartTags.h"
 
 #include <algorithm>
 
-#include "AsciiText.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

@@ -1,6 +1,6 @@
-#include "HttpHeaders.h"
+#include "net/HttpHeaders.h"
 
-#include "AsciiText.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

@@ -1,6 +1,6 @@
-#include "MakeCookie.h"
+#include "net/MakeCookie.h"
 
-#include "CookieRules.h"
+#include "net/CookieRules.h"
 
 namespace velkor {
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "Cookie.h"
-#include "SetCookie.h"
-#include "UrlTarget.h"
+#include "net/Cookie.h"
+#include "net/SetCookie.h"
+#include "net/UrlTarget.h"
 
 namespace velkor {
 

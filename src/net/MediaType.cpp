@@ -1,8 +1,8 @@
-#include "MediaType.h"
+#include "net/MediaType.h"
 
 #include <algorithm>
 
-#include "AsciiText.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

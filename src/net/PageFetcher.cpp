@@ -1,13 +1,13 @@
-#include "PageFetcher.h"
+#include "net/PageFetcher.h"
 
 #include <stdexcept>
 
-#include "CurlFailure.h"
-#include "CurlTransport.h"
-#include "DecodeBody.h"
-#include "RequestHead.h"
-#include "ResolveUrl.h"
-#include "ScopedFlag.h"
+#include "net/CurlFailure.h"
+#include "net/CurlTransport.h"
+#include "net/DecodeBody.h"
+#include "net/RequestHead.h"
+#include "net/ResolveUrl.h"
+#include "platform/ScopedFlag.h"
 
 namespace velkor {
 

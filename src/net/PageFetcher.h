@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "CookieStore.h"
-#include "FetchFailure.h"
-#include "FetcherSettings.h"
-#include "UrlTarget.h"
+#include "net/CookieStore.h"
+#include "net/FetchFailure.h"
+#include "net/FetcherSettings.h"
+#include "net/UrlTarget.h"
 
 namespace velkor {
 

@@ -1,7 +1,7 @@
-#include "RequestHead.h"
+#include "net/RequestHead.h"
 
-#include "AsciiText.h"
-#include "ResolveUrl.h"
+#include "net/ResolveUrl.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

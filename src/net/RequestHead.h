@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "UrlTarget.h"
+#include "net/UrlTarget.h"
 
 namespace velkor {
 

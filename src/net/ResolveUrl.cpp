@@ -1,10 +1,10 @@
-#include "ResolveUrl.h"
+#include "net/ResolveUrl.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "AsciiText.h"
-#include "FetchFailure.h"
+#include "net/FetchFailure.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "UrlTarget.h"
+#include "net/UrlTarget.h"
 
 namespace velkor {
 

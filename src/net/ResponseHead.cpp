@@ -1,8 +1,8 @@
-#include "ResponseHead.h"
+#include "net/ResponseHead.h"
 
 #include <algorithm>
 
-#include "AsciiText.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "HttpHeaders.h"
+#include "net/HttpHeaders.h"
 
 namespace velkor {
 

@@ -1,11 +1,11 @@
-#include "SetCookie.h"
+#include "net/SetCookie.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "AsciiText.h"
-#include "CookieDate.h"
-#include "CookieRules.h"
+#include "net/CookieDate.h"
+#include "net/CookieRules.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

@@ -1,9 +1,9 @@
-#include "SocketErrors.h"
+#include "net/SocketErrors.h"
 
 #include <cerrno>
 #include <string_view>
 
-#include "AsciiText.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 

@@ -1,10 +1,10 @@
-#include "XmlEncoding.h"
+#include "net/XmlEncoding.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "CharsetDecoder.h"
-#include "CharsetTable.h"
+#include "net/CharsetDecoder.h"
+#include "net/CharsetTable.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "SaveTextFile.h"
+#include "output/SaveTextFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,10 +9,10 @@
 #include <string>
 #include <system_error>
 
-#include "AnsiCodePage.h"
-#include "FileFailure.h"
-#include "Utf.h"
-#include "WriteAll.h"
+#include "output/WriteAll.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/FileFailure.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 

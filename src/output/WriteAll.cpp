@@ -1,4 +1,4 @@
-#include "WriteAll.h"
+#include "output/WriteAll.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "AnsiCodePage.h"
+#include "platform/AnsiCodePage.h"
 
 #include <langinfo.h>
 #include <unicode/ucnv.h>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "Failure.h"
-#include "IcuConverter.h"
-#include "Utf.h"
+#include "platform/Failure.h"
+#include "platform/IcuConverter.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "BoxTexts.h"
+#include "platform/BoxTexts.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>

@@ -1,6 +1,6 @@
-#include "Failure.h"
+#include "platform/Failure.h"
 
-#include "Utf.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "IcuConverter.h"
+#include "platform/IcuConverter.h"
 
 #include <unicode/ucnv_cb.h>
 

@@ -1,4 +1,4 @@
-#include "Utf.h"
+#include "platform/Utf.h"
 
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>

@@ -1,11 +1,11 @@
-#include "MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "BoxTexts.h"
-#include "QtText.h"
+#include "platform/BoxTexts.h"
+#include "ui/QtText.h"
 
 namespace velkor {
 

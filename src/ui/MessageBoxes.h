@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "Desktop.h"
+#include "ui/Desktop.h"
 
 class QWidget;
 

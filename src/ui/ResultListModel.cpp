@@ -1,8 +1,8 @@
-#include "ResultListModel.h"
+#include "ui/ResultListModel.h"
 
 #include <numeric>
 
-#include "QtText.h"
+#include "ui/QtText.h"
 
 namespace velkor {
 

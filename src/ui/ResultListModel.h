@@ -2,8 +2,8 @@
 
 #include <QAbstractTableModel>
 
-#include "ResultColumns.h"
-#include "ResultList.h"
+#include "harvest/ResultColumns.h"
+#include "harvest/ResultList.h"
 
 namespace velkor {
 

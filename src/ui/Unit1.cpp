@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,15 +13,15 @@
 #include <filesystem>
 #include <thread>
 
-#include "Failure.h"
-#include "KeywordFile.h"
-#include "MessageBoxes.h"
-#include "QtText.h"
-#include "ResultColumns.h"
-#include "ResultListModel.h"
-#include "ResultListRows.h"
-#include "Save2Excel.h"
-#include "SearchFilters.h"
+#include "app/ResultListRows.h"
+#include "export/Save2Excel.h"
+#include "harvest/KeywordFile.h"
+#include "harvest/ResultColumns.h"
+#include "harvest/SearchFilters.h"
+#include "platform/Failure.h"
+#include "ui/MessageBoxes.h"
+#include "ui/QtText.h"
+#include "ui/ResultListModel.h"
 
 namespace velkor {
 

@@ -3,14 +3,14 @@
 #include <QWidget>
 #include <memory>
 
-#include "AnsiCodePage.h"
-#include "Desktop.h"
-#include "FetcherPageSource.h"
-#include "HarvestRun.h"
-#include "HarvestWindow.h"
-#include "MarketSettings.h"
-#include "PageFetcher.h"
-#include "ResultList.h"
+#include "app/FetcherPageSource.h"
+#include "harvest/HarvestRun.h"
+#include "harvest/HarvestWindow.h"
+#include "harvest/MarketSettings.h"
+#include "harvest/ResultList.h"
+#include "net/PageFetcher.h"
+#include "platform/AnsiCodePage.h"
+#include "ui/Desktop.h"
 #include "ui_Unit1.h"
 
 class QAbstractButton;

@@ -1,11 +1,11 @@
-#include "VisualStyle.h"
+#include "ui/VisualStyle.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPalette>
 #include <QStyleFactory>
 
-#include "MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 
 static void InitUiResourceFile() {
   Q_INIT_RESOURCE(ui);

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "CsvFile.h"
-#include "FileFailure.h"
-#include "ResultList.h"
-#include "ResultListRows.h"
-#include "TempDir.h"
-#include "Utf.h"
-#include "WorkbookReadBack.h"
+#include "app/CsvFile.h"
+#include "app/ResultListRows.h"
+#include "harvest/ResultList.h"
+#include "platform/FileFailure.h"
+#include "platform/Utf.h"
+#include "support/TempDir.h"
+#include "support/WorkbookReadBack.h"
 
 namespace velkor::test {
 namespace {

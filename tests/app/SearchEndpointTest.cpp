@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "SearchEndpoint.h"
+#include "app/SearchEndpoint.h"
 
 namespace velkor {
 namespace {

@@ -4,7 +4,7 @@
 #include <tuple>
 #include <vector>
 
-#include "CellStore.h"
+#include "automation/CellStore.h"
 
 namespace velkor {
 namespace {

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "Automation.h"
-#include "AutomationServers.h"
-#include "TempDir.h"
-#include "Utf.h"
+#include "automation/Automation.h"
+#include "automation/AutomationServers.h"
+#include "platform/Utf.h"
+#include "support/TempDir.h"
 
 namespace velkor {
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "Program.h"
-#include "StandInMarketplace.h"
-#include "TempDir.h"
-#include "Utf.h"
-#include "WorkbookReadBack.h"
+#include "platform/Utf.h"
+#include "support/StandInMarketplace.h"
+#include "support/TempDir.h"
+#include "support/WorkbookReadBack.h"
 
 namespace velkor::test {
 namespace {

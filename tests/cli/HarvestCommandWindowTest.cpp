@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "CurrentDirectory.h"
 #include "Program.h"
-#include "StandInMarketplace.h"
-#include "TempDir.h"
-#include "Unit1.h"
-#include "Utf.h"
-#include "WindowFixture.h"
-#include "WorkbookReadBack.h"
+#include "platform/Utf.h"
+#include "support/CurrentDirectory.h"
+#include "support/StandInMarketplace.h"
+#include "support/TempDir.h"
+#include "support/WorkbookReadBack.h"
+#include "ui/Unit1.h"
+#include "ui/WindowFixture.h"
 
 namespace velkor::test {
 namespace {

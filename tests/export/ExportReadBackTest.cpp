@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
-#include "Save2Excel.h"
-#include "TempDir.h"
-#include "Utf.h"
 #include "VectorRows.h"
-#include "WorkbookReadBack.h"
+#include "export/Save2Excel.h"
+#include "platform/Utf.h"
+#include "support/TempDir.h"
+#include "support/WorkbookReadBack.h"
 
 namespace velkor {
 namespace {

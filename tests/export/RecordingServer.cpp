@@ -1,6 +1,6 @@
 #include "RecordingServer.h"
 
-#include "Utf.h"
+#include "platform/Utf.h"
 
 namespace velkor::test {
 

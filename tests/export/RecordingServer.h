@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Automation.h"
-#include "AutomationServers.h"
+#include "automation/Automation.h"
+#include "automation/AutomationServers.h"
 
 namespace velkor::test {
 

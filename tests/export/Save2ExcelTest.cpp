@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "RecordingServer.h"
-#include "Save2Excel.h"
-#include "ScopedAutomationServer.h"
-#include "TempDir.h"
-#include "Utf.h"
 #include "VectorRows.h"
+#include "export/Save2Excel.h"
+#include "platform/Utf.h"
+#include "support/ScopedAutomationServer.h"
+#include "support/TempDir.h"
 
 namespace velkor {
 namespace {

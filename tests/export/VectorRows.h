@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Save2Excel.h"
+#include "export/Save2Excel.h"
 
 namespace velkor::test {
 

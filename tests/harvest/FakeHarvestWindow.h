@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "HarvestWindow.h"
-#include "ResultList.h"
+#include "harvest/HarvestWindow.h"
+#include "harvest/ResultList.h"
 
 namespace velkor::test {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "MarketPages.h"
-#include "ShopMarkup.h"
+#include "harvest/ShopMarkup.h"
+#include "support/MarketPages.h"
 
 namespace velkor {
 namespace {

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "AsciiText.h"
-#include "CurrentDirectory.h"
-#include "Failure.h"
 #include "FakeHarvestWindow.h"
-#include "HarvestRun.h"
-#include "MarketPages.h"
 #include "MemoryPageSource.h"
-#include "TempDir.h"
-#include "Utf.h"
+#include "harvest/HarvestRun.h"
+#include "platform/AsciiText.h"
+#include "platform/Failure.h"
+#include "platform/Utf.h"
+#include "support/CurrentDirectory.h"
+#include "support/MarketPages.h"
+#include "support/TempDir.h"
 
 namespace velkor::test {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "FileFailure.h"
-#include "KeywordFile.h"
-#include "TempDir.h"
-#include "Utf.h"
+#include "harvest/KeywordFile.h"
+#include "platform/FileFailure.h"
+#include "platform/Utf.h"
+#include "support/TempDir.h"
 
 namespace velkor {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "KeywordList.h"
-#include "Utf.h"
+#include "harvest/KeywordList.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 namespace {

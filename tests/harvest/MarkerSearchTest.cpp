@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "MarkerSearch.h"
+#include "harvest/MarkerSearch.h"
 
 namespace velkor {
 namespace {

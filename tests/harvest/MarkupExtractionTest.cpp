@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "MarkupExtraction.h"
+#include "harvest/MarkupExtraction.h"
 
 namespace velkor {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "Failure.h"
-#include "Utf.h"
+#include "platform/Failure.h"
+#include "platform/Utf.h"
 
 namespace velkor::test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PageSource.h"
+#include "harvest/PageSource.h"
 
 namespace velkor::test {
 

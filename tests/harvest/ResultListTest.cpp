@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ConversionFailure.h"
-#include "ResultList.h"
+#include "harvest/ConversionFailure.h"
+#include "harvest/ResultList.h"
 
 namespace velkor {
 namespace {

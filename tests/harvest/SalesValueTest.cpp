@@ -2,9 +2,9 @@
 
 #include <climits>
 
-#include "ConversionFailure.h"
-#include "SalesValue.h"
-#include "Utf.h"
+#include "harvest/ConversionFailure.h"
+#include "harvest/SalesValue.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "SearchFilters.h"
-#include "Utf.h"
+#include "harvest/SearchFilters.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <climits>
 
-#include "AnsiCodePage.h"
-#include "SearchFilters.h"
-#include "SearchUrl.h"
-#include "UrlEncodeKeyword.h"
-#include "Utf.h"
+#include "harvest/SearchFilters.h"
+#include "harvest/SearchUrl.h"
+#include "harvest/UrlEncodeKeyword.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 namespace {

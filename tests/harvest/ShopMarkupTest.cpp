@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ShopMarkup.h"
+#include "harvest/ShopMarkup.h"
 
 namespace velkor {
 namespace {

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "CharsetDecoder.h"
-#include "CharsetTable.h"
-#include "DecodeBody.h"
-#include "Utf.h"
+#include "net/CharsetDecoder.h"
+#include "net/CharsetTable.h"
+#include "net/DecodeBody.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 namespace {

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "CookieDate.h"
-#include "CookieStore.h"
-#include "SettableClock.h"
-#include "Utf.h"
+#include "net/CookieDate.h"
+#include "net/CookieStore.h"
+#include "platform/Utf.h"
+#include "support/SettableClock.h"
 
 namespace velkor {
 namespace {

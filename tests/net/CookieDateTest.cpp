@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CookieDate.h"
-#include "Utf.h"
+#include "net/CookieDate.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CookieRules.h"
-#include "Utf.h"
+#include "net/CookieRules.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 namespace {

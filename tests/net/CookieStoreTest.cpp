@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "CookieStore.h"
-#include "SettableClock.h"
-#include "Utf.h"
+#include "net/CookieStore.h"
+#include "platform/Utf.h"
+#include "support/SettableClock.h"
 
 namespace velkor {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "DecodeBody.h"
+#include "net/DecodeBody.h"
 
 namespace velkor {
 namespace {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "FetchFailure.h"
-#include "PageFetcher.h"
-#include "Utf.h"
+#include "net/FetchFailure.h"
+#include "net/PageFetcher.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 

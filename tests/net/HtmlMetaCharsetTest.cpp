@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "HtmlMetaCharset.h"
+#include "net/HtmlMetaCharset.h"
 
 namespace velkor {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "FetcherTestSupport.h"
-#include "ScriptedServer.h"
+#include "support/ScriptedServer.h"
 
 namespace velkor {
 namespace {

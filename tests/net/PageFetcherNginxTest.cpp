@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "FetcherTestSupport.h"
-#include "NginxServer.h"
-#include "TempDir.h"
-#include "TestCertificates.h"
+#include "support/NginxServer.h"
+#include "support/TempDir.h"
+#include "support/TestCertificates.h"
 
 namespace velkor {
 namespace {

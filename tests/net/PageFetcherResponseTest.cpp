@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FetcherTestSupport.h"
-#include "ScriptedServer.h"
+#include "support/ScriptedServer.h"
 
 namespace velkor {
 namespace {

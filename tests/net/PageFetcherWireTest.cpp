@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "FetcherTestSupport.h"
-#include "ScriptedServer.h"
+#include "support/ScriptedServer.h"
 
 namespace velkor {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "FetchFailure.h"
-#include "RequestHead.h"
-#include "ResolveUrl.h"
-#include "Utf.h"
+#include "net/FetchFailure.h"
+#include "net/RequestHead.h"
+#include "net/ResolveUrl.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 namespace {

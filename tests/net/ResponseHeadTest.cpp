@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ResponseHead.h"
-#include "SocketErrors.h"
+#include "net/ResponseHead.h"
+#include "net/SocketErrors.h"
 
 namespace velkor {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "SetCookie.h"
-#include "Utf.h"
+#include "net/SetCookie.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 namespace {

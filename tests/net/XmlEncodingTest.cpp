@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "XmlEncoding.h"
+#include "net/XmlEncoding.h"
 
 namespace velkor {
 namespace {

@@ -7,10 +7,10 @@
 #include <iterator>
 #include <string>
 
-#include "FileFailure.h"
-#include "SaveTextFile.h"
-#include "TempDir.h"
-#include "Utf.h"
+#include "output/SaveTextFile.h"
+#include "platform/FileFailure.h"
+#include "platform/Utf.h"
+#include "support/TempDir.h"
 
 namespace velkor {
 namespace {

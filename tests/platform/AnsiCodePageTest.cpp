@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "AnsiCodePage.h"
-#include "Failure.h"
-#include "TempDir.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/Failure.h"
+#include "support/TempDir.h"
 
 namespace velkor {
 namespace {

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "AsciiText.h"
-#include "Utf.h"
+#include "platform/AsciiText.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 namespace {

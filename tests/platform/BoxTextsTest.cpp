@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "BoxTexts.h"
+#include "platform/BoxTexts.h"
 
 namespace velkor {
 namespace {

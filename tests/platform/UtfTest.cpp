@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Failure.h"
-#include "Utf.h"
+#include "platform/Failure.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 namespace {

@@ -1,9 +1,9 @@
-#include "MarketPages.h"
+#include "support/MarketPages.h"
 
 #include <array>
 #include <string_view>
 
-#include "AsciiText.h"
+#include "platform/AsciiText.h"
 
 namespace velkor::test {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace velkor::test {
 

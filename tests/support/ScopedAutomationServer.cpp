@@ -1,4 +1,4 @@
-#include "ScopedAutomationServer.h"
+#include "support/ScopedAutomationServer.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "AutomationServers.h"
+#include "automation/AutomationServers.h"
 
 namespace velkor::test {
 

@@ -1,4 +1,4 @@
-#include "ShellCommand.h"
+#include "support/ShellCommand.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "StandInMarketplace.h"
+#include "support/StandInMarketplace.h"
 
 #include <algorithm>
 #include <array>
@@ -9,11 +9,11 @@
 #include <string_view>
 #include <utility>
 
-#include "AnsiCodePage.h"
-#include "AsciiText.h"
-#include "SearchFilters.h"
-#include "UrlEncodeKeyword.h"
-#include "Utf.h"
+#include "harvest/SearchFilters.h"
+#include "harvest/UrlEncodeKeyword.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/AsciiText.h"
+#include "platform/Utf.h"
 
 namespace velkor::test {
 namespace {

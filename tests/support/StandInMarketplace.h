@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "MarketPages.h"
-#include "ScriptedServer.h"
+#include "support/MarketPages.h"
+#include "support/ScriptedServer.h"
 
 namespace velkor::test {
 

@@ -1,4 +1,4 @@
-#include "WorkbookReadBack.h"
+#include "support/WorkbookReadBack.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -8,8 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "ShellCommand.h"
-#include "TempDir.h"
+#include "support/ShellCommand.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 

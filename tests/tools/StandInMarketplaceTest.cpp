@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "AnsiCodePage.h"
-#include "SearchUrl.h"
-#include "StandInMarketplace.h"
-#include "Utf.h"
+#include "harvest/SearchUrl.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/Utf.h"
+#include "support/StandInMarketplace.h"
 
 namespace velkor::test {
 namespace {

@@ -5,12 +5,12 @@
 #include <QtTest/QTest>
 #include <filesystem>
 
-#include "AutomationServers.h"
-#include "QtText.h"
-#include "ScopedAutomationServer.h"
-#include "TempDir.h"
 #include "WindowFixture.h"
-#include "WorkbookReadBack.h"
+#include "automation/AutomationServers.h"
+#include "support/ScopedAutomationServer.h"
+#include "support/TempDir.h"
+#include "support/WorkbookReadBack.h"
+#include "ui/QtText.h"
 
 namespace velkor::test {
 namespace {

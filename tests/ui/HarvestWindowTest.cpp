@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "AsciiText.h"
-#include "CurrentDirectory.h"
-#include "QtText.h"
-#include "StandInMarketplace.h"
-#include "TempDir.h"
-#include "Unit1.h"
 #include "WindowFixture.h"
+#include "platform/AsciiText.h"
+#include "support/CurrentDirectory.h"
+#include "support/StandInMarketplace.h"
+#include "support/TempDir.h"
+#include "ui/QtText.h"
+#include "ui/Unit1.h"
 
 namespace velkor::test {
 namespace {

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "AnsiCodePage.h"
-#include "QtText.h"
-#include "TempDir.h"
 #include "WindowFixture.h"
+#include "platform/AnsiCodePage.h"
+#include "support/TempDir.h"
+#include "ui/QtText.h"
 
 namespace velkor::test {
 namespace {

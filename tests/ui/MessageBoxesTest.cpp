@@ -1,5 +1,5 @@
-#include "MessageBoxes.h"
 #include "WindowFixture.h"
+#include "ui/MessageBoxes.h"
 
 namespace velkor::test {
 namespace {

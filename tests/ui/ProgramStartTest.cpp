@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "ShellCommand.h"
-#include "TempDir.h"
+#include "support/ShellCommand.h"
+#include "support/TempDir.h"
 
 namespace velkor::test {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "Desktop.h"
-#include "VisualStyle.h"
+#include "ui/Desktop.h"
+#include "ui/VisualStyle.h"
 
 namespace velkor {
 namespace {

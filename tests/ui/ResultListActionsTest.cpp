@@ -4,8 +4,8 @@
 #include <QTableView>
 #include <QtTest/QTest>
 
-#include "QtText.h"
 #include "WindowFixture.h"
+#include "ui/QtText.h"
 
 namespace velkor::test {
 namespace {

@@ -11,9 +11,9 @@
 #include <QTableView>
 #include <QtTest/QTest>
 
-#include "QtText.h"
-#include "SearchFilters.h"
 #include "WindowFixture.h"
+#include "harvest/SearchFilters.h"
+#include "ui/QtText.h"
 
 namespace velkor::test {
 namespace {

@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QStyle>
 
-#include "VisualStyle.h"
 #include "WindowFixture.h"
+#include "ui/VisualStyle.h"
 
 namespace velkor::test {
 namespace {

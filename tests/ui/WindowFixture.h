@@ -9,8 +9,8 @@
 #include <ostream>
 #include <vector>
 
-#include "Desktop.h"
-#include "Unit1.h"
+#include "ui/Desktop.h"
+#include "ui/Unit1.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) {

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <string>
 
-#include "StandInMarketplace.h"
-#include "Utf.h"
+#include "platform/Utf.h"
+#include "support/StandInMarketplace.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "Desktop.h"
-#include "Unit1.h"
-#include "VisualStyle.h"
+#include "ui/Desktop.h"
+#include "ui/Unit1.h"
+#include "ui/VisualStyle.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 2) {
