@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <thread>
 
+#include "cli/PrintableText.h"
 #include "cli/StopSignals.h"
+#include "harvest/HarvestAbandoned.h"
 #include "harvest/KeywordList.h"
 #include "harvest/PageCount.h"
-#include "platform/Utf.h"
 
 namespace velkor {
 
@@ -57,25 +58,27 @@ void ConsoleWindow::WriteStatusLine(const std::u16string& text) {
   if (terminal_)
     Draw();
   else
-    Write(ToUtf8(text) + "\n");
+    Write(PrintableText(text) + "\n");
 }
 
 void ConsoleWindow::ShowInformation(const std::u16string& text) {
   ClearLine();
-  Write(ToUtf8(text) + "\n");
+  Write(PrintableText(text) + "\n");
   Draw();
 }
 
-// The pause serves nothing, as in the window; a signal that came meanwhile
-// stops the run before its next entry.
+// The pause serves nothing, as in the window. Its entry is done; a signal that
+// came meanwhile ends the page's entries, and the next request abandons the run.
 void ConsoleWindow::Pause(std::chrono::milliseconds duration) {
   std::this_thread::sleep_for(duration);
   ++entriesOnPage_;
-  NoticeStopSignal();
+  if (StopSignal() != 0)
+    run_.Stop();
   Draw();
 }
 
 std::u16string ConsoleWindow::Get(const std::u16string& url) {
+  AbandonOnStopSignal();
   if (url.starts_with(searchPrefix_)) {
     ++pagesStarted_;
     entriesOnPage_ = 0;
@@ -85,19 +88,22 @@ std::u16string ConsoleWindow::Get(const std::u16string& url) {
 }
 
 void ConsoleWindow::ServeWhileWaiting() {
-  NoticeStopSignal();
+  AbandonOnStopSignal();
   Draw();
 }
 
-void ConsoleWindow::NoticeStopSignal() {
-  if (StopSignal() != 0 && run_.SearchRunning())
-    run_.Stop();
+// At a terminal a stop signal means now: the fetch under way is given up
+// through the pump, and no request starts after it.
+void ConsoleWindow::AbandonOnStopSignal() {
+  if (StopSignal() != 0)
+    throw HarvestAbandoned();
 }
 
 RunProgress ConsoleWindow::Progress() const {
   const int pagesPerKeyword = ReadPageCount(options_.PageCountText).value_or(0);
-  const int keywordIndex = pagesPerKeyword > 0 ? (pagesStarted_ - 1) / pagesPerKeyword : 0;
-  const bool onKeyword = pagesStarted_ > 0 && keywordIndex < static_cast<int>(keywords_.size());
+  const std::int64_t keywordIndex = pagesPerKeyword > 0 ? (pagesStarted_ - 1) / pagesPerKeyword : 0;
+  const bool onKeyword =
+      pagesStarted_ > 0 && keywordIndex < static_cast<std::int64_t>(keywords_.size());
   return {static_cast<int>(keywords_.size()),
           pagesPerKeyword,
           pagesStarted_,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,15 +20,15 @@ namespace velkor {
 
 // The window's part in a harvest, played on standard error. On a terminal one
 // progress line is redrawn in place and ends with a summary; elsewhere every
-// status line is a line of its own. Boxes become lines either way. A stop
-// signal acts as the Stop button: the fetcher's message pump and the pause
-// after each entry notice it.
+// status line is a line of its own. Boxes become lines either way, and every
+// text is printed as PrintableText. A stop signal abandons the run at once: the
+// fetcher's message pump and every request throw HarvestAbandoned once it came.
 class ConsoleWindow : public HarvestWindow, private PageSource {
  public:
   ConsoleWindow(const HarvestOptions& options, std::u16string keywordList, MarketSettings market);
 
-  // Runs the harvest; a failed results page leaves as its failure, the rows
-  // so far kept.
+  // Runs the harvest; a failed results page leaves as its failure, a stop
+  // signal as HarvestAbandoned, the rows so far kept either way.
   void Run();
 
   ResultList& Results() override { return results_; }
@@ -49,7 +50,7 @@ class ConsoleWindow : public HarvestWindow, private PageSource {
   void SetUserAgent(const std::u16string& userAgent) override { pages_.SetUserAgent(userAgent); }
 
   void ServeWhileWaiting();
-  void NoticeStopSignal();
+  void AbandonOnStopSignal();
   RunProgress Progress() const;
   void Draw();
   void ClearLine();
@@ -65,7 +66,7 @@ class ConsoleWindow : public HarvestWindow, private PageSource {
   FetcherPageSource pages_{fetcher_};
   HarvestRun run_;
   std::chrono::steady_clock::time_point start_;
-  int pagesStarted_ = 0;
+  std::int64_t pagesStarted_ = 0;
   int entriesOnPage_ = 0;
   std::string drawn_;
 };

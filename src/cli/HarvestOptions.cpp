@@ -226,12 +226,15 @@ std::string UsageText() {
          "  --help                display this help and exit\n"
          "  --version             output version information and exit\n"
          "\n"
-         "Progress goes to standard error. The first Ctrl-C or SIGTERM stops the search\n"
-         "and writes the rows found so far; a second one ends the program at once.\n"
+         "Progress goes to standard error, its control characters shown as U+FFFD.\n"
+         "The first Ctrl-C or SIGTERM gives up the page being fetched at once and writes\n"
+         "the rows found so far; a second one ends the program at once.\n"
          "\n"
          "Exit status: 0 when the search completed and the file was written; 1 when a\n"
-         "results page failed or the file could not be written; 2 for a usage error;\n"
-         "130 or 143 when stopped by SIGINT or SIGTERM (the rows are written).\n";
+         "results page failed, --sort-by-sales met a sales text it cannot read (the\n"
+         "rows are written in harvest order) or the file could not be written; 2 for a\n"
+         "usage error; 130 or 143 when stopped by SIGINT or SIGTERM (the rows are\n"
+         "written).\n";
 }
 
 std::string FilterListsText() {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/PrintableText.h"
 #include "harvest/SearchUrl.h"
-#include "platform/Utf.h"
 
 namespace velkor {
 
@@ -21,22 +21,27 @@ std::string Clock(std::chrono::steady_clock::duration duration) {
   return text;
 }
 
+std::int64_t Pages(const RunProgress& progress) {
+  return std::int64_t{progress.Keywords} * progress.PagesPerKeyword;
+}
+
 // The share of the run done, from 0 to 1: whole pages, and the current page
 // by its handled entries.
 double DoneShare(const RunProgress& progress) {
-  const int pages = progress.Keywords * progress.PagesPerKeyword;
+  const std::int64_t pages = Pages(progress);
   if (pages == 0)
     return 1.0;
   const double onPage =
       std::min(progress.EntriesOnPage, kShopsPerPage) / static_cast<double>(kShopsPerPage);
-  return std::clamp((std::max(progress.PagesStarted - 1, 0) + onPage) / pages, 0.0, 1.0);
+  const auto pagesDone = static_cast<double>(std::max<std::int64_t>(progress.PagesStarted - 1, 0));
+  return std::clamp((pagesDone + onPage) / static_cast<double>(pages), 0.0, 1.0);
 }
 
 std::string ShownKeyword(const std::u16string& keyword) {
   std::u16string shown = keyword.substr(0, kKeywordShown);
   if (shown.size() < keyword.size())
     shown += u"…";
-  return ToUtf8(shown);
+  return PrintableText(shown);
 }
 
 template <typename... Pieces>
@@ -55,8 +60,8 @@ std::string ProgressLine(const RunProgress& progress) {
   std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(done * 100));
   Append(line, "] ", percent);
   if (progress.PagesStarted > 0) {
-    const int page = (progress.PagesStarted - 1) % progress.PagesPerKeyword + 1;
-    const int keyword = (progress.PagesStarted - 1) / progress.PagesPerKeyword + 1;
+    const std::int64_t page = (progress.PagesStarted - 1) % progress.PagesPerKeyword + 1;
+    const std::int64_t keyword = (progress.PagesStarted - 1) / progress.PagesPerKeyword + 1;
     Append(line, "  keyword ", std::to_string(keyword), "/", std::to_string(progress.Keywords), " ",
            ShownKeyword(progress.Keyword), "  page ", std::to_string(page), "/",
            std::to_string(progress.PagesPerKeyword));
@@ -73,9 +78,8 @@ std::string ProgressLine(const RunProgress& progress) {
 std::string SummaryLine(const RunProgress& progress, bool stopped) {
   std::string line = stopped ? "Stopped" : "Done";
   Append(line, ": ", std::to_string(progress.Rows), " rows from ",
-         std::to_string(progress.PagesStarted), " of ",
-         std::to_string(progress.Keywords * progress.PagesPerKeyword), " results pages in ",
-         Clock(progress.Elapsed));
+         std::to_string(progress.PagesStarted), " of ", std::to_string(Pages(progress)),
+         " results pages in ", Clock(progress.Elapsed));
   return line;
 }
 

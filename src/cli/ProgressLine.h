@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace velkor {
@@ -9,15 +10,16 @@ namespace velkor {
 struct RunProgress {
   int Keywords;  // in the list
   int PagesPerKeyword;
-  int PagesStarted;        // results pages fetched or being fetched
-  int EntriesOnPage;       // entries of the current page handled so far
-  std::u16string Keyword;  // of the current page
+  std::int64_t PagesStarted;  // results pages fetched or being fetched
+  int EntriesOnPage;          // entries of the current page handled so far
+  std::u16string Keyword;     // of the current page
   int Rows;
   std::chrono::steady_clock::duration Elapsed;
 };
 
 // One line for a terminal: a bar over keywords times pages, the keyword and
-// page, the rows so far, the time taken and an estimate of the time left.
+// page, the rows so far, the time taken and an estimate of the time left. The
+// keyword is shown as PrintableText. Keywords times pages may exceed an int.
 std::string ProgressLine(const RunProgress& progress);
 
 // The line that ends a run on a terminal.

@@ -16,8 +16,10 @@
 #include "automation/XlsxFile.h"
 #include "cli/ConsoleWindow.h"
 #include "cli/HarvestOptions.h"
+#include "cli/PrintableText.h"
 #include "cli/StopSignals.h"
 #include "export/Save2Excel.h"
+#include "harvest/HarvestAbandoned.h"
 #include "harvest/KeywordFile.h"
 #include "harvest/MarketSettings.h"
 #include "platform/AnsiCodePage.h"
@@ -32,8 +34,19 @@ constexpr int kCompleted = 0;
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 
+// Each line of a text, as PrintableText; the "\r\n" of a socket error's
+// message ends a line of its own.
+void PrintLine(std::u16string_view text) {
+  for (std::size_t end = text.find(u"\r\n"); end != std::u16string_view::npos;
+       end = text.find(u"\r\n")) {
+    std::cerr << PrintableText(text.substr(0, end)) << '\n';
+    text.remove_prefix(end + 2);
+  }
+  std::cerr << PrintableText(text) << '\n' << std::flush;
+}
+
 void PrintLine(const std::string& text) {
-  std::cerr << text << '\n' << std::flush;
+  PrintLine(FromUtf8(text));
 }
 
 int Refuse(const std::string& reason) {
@@ -43,10 +56,10 @@ int Refuse(const std::string& reason) {
   return kUsageError;
 }
 
-std::string MessageOf(const std::exception& failure) {
+std::u16string MessageOf(const std::exception& failure) {
   if (const auto* known = dynamic_cast<const Failure*>(&failure))
-    return ToUtf8(FailureBoxText(known->Message()));
-  return ToUtf8(FailureBoxText(FromUtf8(failure.what())));
+    return FailureBoxText(known->Message());
+  return FailureBoxText(FromUtf8(failure.what()));
 }
 
 std::filesystem::path OutputPath(const HarvestOptions& options) {
@@ -116,13 +129,39 @@ void WriteRows(const HarvestOptions& options, const ResultList& results) {
   }
 }
 
+// Writes the rows of a run, ordered by sales when asked; whether all went
+// well. A sales text that the rules reject leaves every row in harvest order,
+// never half-sorted: the rows are written, and the run has failed.
+bool WriteResults(const HarvestOptions& options, const ResultList& harvested) {
+  bool completed = true;
+  const ResultList* rows = &harvested;
+  ResultList sorted;
+  if (options.SortBySales) {
+    try {
+      sorted = harvested;
+      sorted.SortBySales();
+      rows = &sorted;
+    } catch (const Failure& failure) {
+      PrintLine(MessageOf(failure));
+      completed = false;
+    }
+  }
+  try {
+    WriteRows(options, *rows);
+  } catch (const std::exception& failure) {
+    PrintLine(MessageOf(failure));
+    return false;
+  }
+  return completed;
+}
+
 int Harvest(const HarvestOptions& options) {
   std::u16string keywordList;
   try {
     keywordList = options.KeywordFile ? ReadKeywordFile(*options.KeywordFile)
                                       : FromUtf8(*options.KeywordList);
   } catch (const Failure& failure) {
-    return Refuse(MessageOf(failure));
+    return Refuse(ToUtf8(MessageOf(failure)));
   }
   if (options.Kind != OutputKind::CsvToStandardOutput) {
     if (const auto problem = OutputProblem(OutputPath(options)))
@@ -137,23 +176,14 @@ int Harvest(const HarvestOptions& options) {
   int status = kCompleted;
   try {
     window.Run();
+  } catch (const HarvestAbandoned&) {
+    // A stop signal: the entry under way gives no row, the rows so far are written.
   } catch (const std::exception& failure) {
     PrintLine(MessageOf(failure));
     status = kFailed;
   }
-  if (options.SortBySales) {
-    try {
-      window.Results().SortBySales();
-    } catch (const Failure& failure) {
-      PrintLine(MessageOf(failure));
-    }
-  }
-  try {
-    WriteRows(options, window.Results());
-  } catch (const std::exception& failure) {
-    PrintLine(MessageOf(failure));
+  if (!WriteResults(options, window.Results()))
     return kFailed;
-  }
   if (status == kCompleted && StopSignal() != 0)
     return 128 + StopSignal();
   return status;

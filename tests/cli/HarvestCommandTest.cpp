@@ -3,14 +3,20 @@
 #include <signal.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Program.h"
+#include "platform/AsciiText.h"
 #include "platform/Utf.h"
+#include "support/MarketPages.h"
+#include "support/ScriptedServer.h"
 #include "support/StandInMarketplace.h"
 #include "support/TempDir.h"
 #include "support/WorkbookReadBack.h"
@@ -128,42 +134,74 @@ TEST_F(HarvestCommandTest, CsvHoldsTheCaptionsThenTheRowsAndStatusLinesGoToStand
   EXPECT_EQ(toStandardOutput.StandardOutput(), bytes);
 }
 
-TEST_F(HarvestCommandTest, AStopSignalEndsTheEntriesAndWritesTheRowsSoFar) {
+// At a terminal a stop signal means now. Either the program waits in a fetch
+// that the stand-in holds unanswered (the third shop's page), or the signal
+// comes whenever the run is after the second shop's request. The fetch under
+// way is given up, its entry gives no row, no request starts later than a
+// second after the signal, and the rows so far are written.
+TEST_F(HarvestCommandTest, AStopSignalAbandonsTheRunAtOnceAndWritesTheRowsSoFar) {
+  using Clock = std::chrono::steady_clock;
+  constexpr std::size_t kHeldRequest = 4;  // the results page, then three shops' pages
   const struct {
     int signal;
     int status;
-  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    bool held;
+  } cases[] = {{SIGINT, 130, true}, {SIGTERM, 143, true}, {SIGINT, 130, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.signal);
-    const StandInMarketplace marketplace(MarketplaceOptions());
+    SCOPED_TRACE(testing::Message() << c.signal << (c.held ? " while a fetch waits" : ""));
+    std::mutex mutex;
+    std::condition_variable releasing;
+    bool released = false;
+    std::vector<Clock::time_point> arrivals;
+    StandInMarketplace::Options options = MarketplaceOptions();
+    options.onRequest = [&](const std::string&) {
+      std::unique_lock lock(mutex);
+      arrivals.push_back(Clock::now());
+      if (c.held && arrivals.size() == kHeldRequest)
+        releasing.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+    };
+    const StandInMarketplace marketplace(options);
     Program run(Command(marketplace, {"--pages", "3", "--output", "rows.csv", "女装"}),
                 folder_.Path());
-    // The results page and two shop pages: the first shop's row is in.
-    AwaitRequests(marketplace, 3);
+    AwaitRequests(marketplace, c.held ? kHeldRequest : 3);
+    const Clock::time_point signalled = Clock::now();
     run.Signal(c.signal);
-    ASSERT_EQ(run.Wait(), c.status) << run.StandardError();
+    const int status = run.Wait();
+    {
+      const std::lock_guard lock(mutex);
+      released = true;
+    }
+    releasing.notify_all();
+    ASSERT_EQ(status, c.status) << run.StandardError();
 
+    for (const Clock::time_point arrival : arrivals)
+      EXPECT_LE(arrival, signalled + std::chrono::seconds(1)) << "a request after the signal";
     const Rows rows = ReadCsv("rows.csv");
     const Rows served = ServedRows(marketplace, {{u"女装", 0}});
+    ASSERT_EQ(served.size(), 3u) << "the first three shops give a contact";
     ASSERT_GE(rows.size(), 2u);
-    ASSERT_LT(rows.size(), served.size() + 1) << "the entries after the stop were not handled";
     EXPECT_EQ(rows[0], Captions());
-    EXPECT_EQ(Rows(rows.begin() + 1, rows.end()),
-              Rows(served.begin(), served.begin() + rows.size() - 1));
-    EXPECT_THAT(Lines(run.StandardError()), testing::Contains("任务完成。"))
-        << "the run went on over its pages, as after the Stop button";
+    const std::size_t kept = c.held ? 2 : rows.size() - 1;
+    ASSERT_LE(kept, served.size());
+    EXPECT_EQ(Rows(rows.begin() + 1, rows.end()), Rows(served.begin(), served.begin() + kept))
+        << "the rows of the shops before the abandoned one";
+    EXPECT_THAT(Lines(run.StandardError()), testing::Not(testing::Contains("任务完成。")));
   }
 }
 
+// A SIGTERM that comes with the SIGINT: whichever is handled second ends the
+// program at once, before it writes anything.
 TEST_F(HarvestCommandTest, ASecondSignalEndsTheProgramAtOnceWithoutWriting) {
   const StandInMarketplace marketplace(MarketplaceOptions());
   Program run(Command(marketplace, {"--pages", "3", "--output", "rows.csv", "女装"}),
               folder_.Path());
   AwaitRequests(marketplace, 2);
+  // Stopped, the program takes both signals before it runs on.
+  run.Signal(SIGSTOP);
   run.Signal(SIGINT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  run.Signal(SIGINT);
-  EXPECT_EQ(run.Wait(), 130);
+  run.Signal(SIGTERM);
+  run.Signal(SIGCONT);
+  EXPECT_THAT(run.Wait(), testing::AnyOf(130, 143));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "rows.csv"));
 }
 
@@ -180,6 +218,88 @@ TEST_F(HarvestCommandTest, AFailedResultsPageEndsTheRunWith1AndKeepsTheRows) {
   const std::vector<std::string> lines = Lines(run.StandardError());
   EXPECT_THAT(lines.back(), HasSubstr("500"));
   EXPECT_THAT(lines, testing::Not(testing::Contains("任务完成。")));
+}
+
+// Printed text has no control characters, but a socket error's message keeps
+// its two lines.
+TEST_F(HarvestCommandTest, ASocketErrorIsPrintedOnTwoLines) {
+  Program run({VELKOR_HARVEST, "--search-endpoint", "http://127.0.0.1:1", "--pages", "1",
+               "--output", "rows.csv", "女装"},
+              folder_.Path());
+  ASSERT_EQ(run.Wait(), 1);
+  EXPECT_THAT(Lines(run.StandardError()),
+              ElementsAre("Socket Error # 10061", "Connection refused."));
+}
+
+// One results page of shops with the given sales texts, each shop's page
+// giving the same contact.
+class SalesMarketplace {
+ public:
+  explicit SalesMarketplace(const std::vector<std::u16string>& sales)
+      : server_([this](ScriptedConnection& connection) { Serve(connection); }) {
+    std::vector<GeneratedShop> shops;
+    for (std::size_t i = 0; i < sales.size(); ++i) {
+      const std::u16string number = DecimalText(static_cast<int>(i) + 1);
+      shops.push_back({.Title = u"店" + number,
+                       .WangwangId = u"ww" + number,
+                       .Sales = sales[i],
+                       .MainBusiness = u"女装",
+                       .ShopUrl = FromUtf8(server_.Url("/shop/").substr(7)) + number,
+                       .Address = u"浙江 杭州",
+                       .Contact = u"13800000000"});
+    }
+    MarketPageOptions options;
+    options.Keyword = u"女装";
+    const std::lock_guard lock(mutex_);
+    resultsPage_ = ToUtf8(ResultsPageOf(shops, options));
+    shopPage_ = ToUtf8(GenerateShopPage(shops.front()));
+  }
+
+  std::string SearchEndpoint() const { return server_.Url().substr(0, server_.Url().size() - 1); }
+
+ private:
+  void Serve(ScriptedConnection& connection) {
+    const std::lock_guard lock(mutex_);
+    while (const std::optional<std::string> head = connection.ReadRequest()) {
+      connection.Send(HttpResponse("HTTP/1.1 200 OK", {"Content-Type: text/html; charset=utf-8"},
+                                   head->starts_with("GET /search?") ? resultsPage_ : shopPage_));
+    }
+  }
+
+  std::mutex mutex_;
+  std::string resultsPage_;
+  std::string shopPage_;
+  ScriptedServer server_;  // last: it stops before the pages go
+};
+
+// A sales text that the rules reject leaves the rows in harvest order, never
+// half-sorted, and the run fails; the rows are written either way.
+TEST_F(HarvestCommandTest, SortBySalesFailsOnARejectedSalesTextAndKeepsTheHarvestOrder) {
+  const struct {
+    std::vector<std::u16string> sales;
+    std::vector<std::string> written;
+    int status;
+  } cases[] = {
+      {{u"1", u"9", u"30"}, {"30", "9", "1"}, 0},
+      // The sort exchanges the first two rows before it meets "1.2万".
+      {{u"1", u"9", u"1.2万"}, {"1", "9", "1.2万"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    const SalesMarketplace marketplace(c.sales);
+    Program run({VELKOR_HARVEST, "--search-endpoint", marketplace.SearchEndpoint(), "--pages", "1",
+                 "--sort-by-sales", "--output", "rows.csv", "女装"},
+                folder_.Path());
+    ASSERT_EQ(run.Wait(), c.status) << run.StandardError();
+    std::vector<std::string> written;
+    for (const std::vector<std::string>& row : ReadCsv("rows.csv"))
+      written.push_back(row.at(3));
+    written.erase(written.begin());  // the captions
+    EXPECT_EQ(written, c.written);
+    const std::vector<std::string> lines = Lines(run.StandardError());
+    EXPECT_EQ(lines.back() == "'1.2万' is not a valid integer value.", c.status == 1)
+        << run.StandardError();
+  }
 }
 
 TEST_F(HarvestCommandTest, UsageErrorsEndWith2BeforeAnyRequest) {

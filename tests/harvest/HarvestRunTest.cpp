@@ -11,6 +11,7 @@
 
 #include "FakeHarvestWindow.h"
 #include "MemoryPageSource.h"
+#include "harvest/HarvestAbandoned.h"
 #include "harvest/HarvestRun.h"
 #include "platform/AsciiText.h"
 #include "platform/Failure.h"
@@ -490,6 +491,27 @@ TEST(HarvestRunTest, ProgrammingErrorInsideAnEntryLeavesTheRun) {
     EXPECT_TRUE(h.window.boxes.empty());
     EXPECT_EQ(h.run.NextRowIndex(), 2);
   }
+}
+
+// A run abandoned while a shop page is fetched ends there: that entry gives no
+// row, nothing more is requested, and no completion is reported.
+TEST(HarvestRunTest, AnAbandonedFetchEndsTheRunWithoutItsEntry) {
+  Harness h;
+  const std::vector<GeneratedShop> shops = Shops(u"a", 3);
+  h.ServeResults(u"a", 0, shops);
+  h.ServeResults(u"a", 1, Shops(u"b", 1));
+  h.pages.whileWaiting = [&](const std::u16string& url) {
+    if (url == ShopPageUrl(shops[1]))
+      throw HarvestAbandoned();
+  };
+  EXPECT_THROW(h.Start(u"a", u"2"), HarvestAbandoned);
+
+  EXPECT_THAT(h.pages.RequestedUrls(),
+              ElementsAre(ResultsUrl(u"a", 0), ShopPageUrl(shops[0]), ShopPageUrl(shops[1])));
+  EXPECT_THAT(h.Column(&ShopRecord::ShopTitle), ElementsAre(u"a:店a1"));
+  EXPECT_EQ(h.window.pauses.size(), 1u);
+  EXPECT_THAT(h.window.statusLines, testing::Not(testing::Contains(u"任务完成")));
+  EXPECT_TRUE(h.window.boxes.empty());
 }
 
 TEST(HarvestRunTest, EveryStartSetsTheFlagAndNumbersFromOne) {

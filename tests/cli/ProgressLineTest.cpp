@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <string>
+
+#include "cli/ProgressLine.h"
+
+namespace velkor::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The largest page count over two keywords: keywords times pages is beyond an int.
+TEST(ProgressLineTest, PageCountsBeyondAnIntAddUp) {
+  const RunProgress progress{.Keywords = 2,
+                             .PagesPerKeyword = INT_MAX,
+                             .PagesStarted = std::int64_t{INT_MAX} + 1,
+                             .EntriesOnPage = 10,
+                             .Keyword = u"b",
+                             .Rows = 7,
+                             .Elapsed = 0s};
+  EXPECT_EQ(ProgressLine(progress),
+            "[############------------]  50%  keyword 2/2 b  page 1/2147483647  7 rows  00:00"
+            "  00:00 left");
+  EXPECT_EQ(SummaryLine(progress, true),
+            "Stopped: 7 rows from 2147483648 of 4294967294 results pages in 00:00");
+}
+
+TEST(ProgressLineTest, TheKeywordIsShownPrintable) {
+  const RunProgress progress{.Keywords = 1,
+                             .PagesPerKeyword = 1,
+                             .PagesStarted = 1,
+                             .EntriesOnPage = 0,
+                             .Keyword = u"\x1b]0;x\x07",
+                             .Rows = 0,
+                             .Elapsed = 0s};
+  EXPECT_EQ(
+      ProgressLine(progress),
+      "[------------------------]   0%  keyword 1/1 \uFFFD]0;x\uFFFD  page 1/1  0 rows  00:00");
+}
+
+}  // namespace
+}  // namespace velkor::test
