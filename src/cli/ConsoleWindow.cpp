@@ -67,18 +67,16 @@ void ConsoleWindow::ShowInformation(const std::u16string& text) {
   Draw();
 }
 
-// The pause serves nothing, as in the window. Its entry is done; a signal that
-// came meanwhile ends the page's entries, and the next request abandons the run.
+// The pause serves nothing, as in the window; a signal that came meanwhile
+// abandons the run after its entry, before the next one.
 void ConsoleWindow::Pause(std::chrono::milliseconds duration) {
   std::this_thread::sleep_for(duration);
   ++entriesOnPage_;
-  if (StopSignal() != 0)
-    run_.Stop();
+  NoticeStopSignal();
   Draw();
 }
 
 std::u16string ConsoleWindow::Get(const std::u16string& url) {
-  AbandonOnStopSignal();
   if (url.starts_with(searchPrefix_)) {
     ++pagesStarted_;
     entriesOnPage_ = 0;
@@ -88,13 +86,13 @@ std::u16string ConsoleWindow::Get(const std::u16string& url) {
 }
 
 void ConsoleWindow::ServeWhileWaiting() {
-  AbandonOnStopSignal();
+  NoticeStopSignal();
   Draw();
 }
 
-// At a terminal a stop signal means now: the fetch under way is given up
-// through the pump, and no request starts after it.
-void ConsoleWindow::AbandonOnStopSignal() {
+// At a terminal a stop signal means now: a fetch under way is given up through
+// the pump, and no further entry is begun.
+void ConsoleWindow::NoticeStopSignal() {
   if (StopSignal() != 0)
     throw HarvestAbandoned();
 }

@@ -22,7 +22,8 @@ namespace velkor {
 // progress line is redrawn in place and ends with a summary; elsewhere every
 // status line is a line of its own. Boxes become lines either way, and every
 // text is printed as PrintableText. A stop signal abandons the run at once: the
-// fetcher's message pump and every request throw HarvestAbandoned once it came.
+// fetcher's message pump and the pause after each entry throw HarvestAbandoned
+// once it came.
 class ConsoleWindow : public HarvestWindow, private PageSource {
  public:
   ConsoleWindow(const HarvestOptions& options, std::u16string keywordList, MarketSettings market);
@@ -50,7 +51,7 @@ class ConsoleWindow : public HarvestWindow, private PageSource {
   void SetUserAgent(const std::u16string& userAgent) override { pages_.SetUserAgent(userAgent); }
 
   void ServeWhileWaiting();
-  void AbandonOnStopSignal();
+  void NoticeStopSignal();
   RunProgress Progress() const;
   void Draw();
   void ClearLine();
