@@ -5,12 +5,10 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "harvest/ResultColumns.h"
 #include "output/WriteAll.h"
-#include "platform/AnsiCodePage.h"
 #include "platform/FileFailure.h"
 #include "platform/Utf.h"
 
@@ -48,12 +46,6 @@ void AppendLine(std::string& csv, const Texts& texts) {
   csv += kLineEnd;
 }
 
-[[noreturn]] void ThrowFileFailure(const std::filesystem::path& path, int error) {
-  // File names are UTF-8; the system words its reasons in the locale's character set.
-  throw FileFailure(FromUtf8("Cannot write file \"" + path.string() + "\". ") +
-                    AnsiCodePage::System().Decode(std::strerror(error)));
-}
-
 }  // namespace
 
 std::string CsvText(const ExportRows& rows) {
@@ -72,13 +64,13 @@ void SaveCsvFile(const ExportRows& rows, const std::filesystem::path& path) {
   const std::string csv = CsvText(rows);
   const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (file < 0)
-    ThrowFileFailure(path, errno);
+    throw FileFailureOf("Cannot write file", path, errno);
   if (const int error = WriteAll(file, csv); error != 0) {
     ::close(file);
-    ThrowFileFailure(path, error);
+    throw FileFailureOf("Cannot write file", path, error);
   }
   if (::close(file) != 0)
-    ThrowFileFailure(path, errno);
+    throw FileFailureOf("Cannot write file", path, errno);
 }
 
 }  // namespace velkor

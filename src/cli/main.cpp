@@ -25,6 +25,7 @@
 #include "platform/AnsiCodePage.h"
 #include "platform/BoxTexts.h"
 #include "platform/Failure.h"
+#include "platform/FileFailure.h"
 #include "platform/Utf.h"
 
 namespace velkor {
@@ -122,8 +123,7 @@ void WriteRows(const HarvestOptions& options, const ResultList& results) {
         if (!ExportToExcel(rows, FromUtf8(options.Output), [](bool) {}))
           throw Failure(u"The spreadsheet application cannot be started.");
       } catch (const Failure& failure) {
-        throw Failure(FromUtf8("Cannot write file \"" + OutputPath(options).string() + "\". ") +
-                      failure.Message());
+        throw FileFailureOf("Cannot write file", OutputPath(options), failure.Message());
       }
       return;
   }

@@ -5,11 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/AsciiText.h"
 #include "platform/FileFailure.h"
-#include "platform/Utf.h"
 
 namespace velkor {
 
@@ -17,23 +15,17 @@ namespace {
 
 constexpr char kEndOfFile = '\x1A';
 
-[[noreturn]] void ThrowFileFailure(const char* what, const std::filesystem::path& path, int error) {
-  // File names are UTF-8; the system words its reasons in the locale's character set.
-  throw FileFailure(FromUtf8(std::string(what) + " \"" + path.string() + "\". ") +
-                    AnsiCodePage::System().Decode(std::strerror(error)));
-}
-
 }  // namespace
 
 KeywordFile::KeywordFile(const std::filesystem::path& path) : path_(path) {
   descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor_ < 0)
-    ThrowFileFailure("Cannot open file", path_, errno);
+    throw FileFailureOf("Cannot open file", path_, errno);
   struct stat status {};
   if (::fstat(descriptor_, &status) != 0 || S_ISDIR(status.st_mode)) {
     const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
     ::close(descriptor_);
-    ThrowFileFailure("Cannot open file", path_, error);
+    throw FileFailureOf("Cannot open file", path_, error);
   }
 }
 
@@ -50,7 +42,7 @@ bool KeywordFile::NextByte(char& byte) {
       count = ::read(descriptor_, buffer_.data(), buffer_.size());
     } while (count < 0 && errno == EINTR);
     if (count < 0)
-      ThrowFileFailure("Cannot read file", path_, errno);
+      throw FileFailureOf("Cannot read file", path_, errno);
     bufferPos_ = 0;
     bufferEnd_ = static_cast<size_t>(count);
   }

@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "output/WriteAll.h"
-#include "platform/AnsiCodePage.h"
 #include "platform/FileFailure.h"
 #include "platform/Utf.h"
 
@@ -75,16 +74,11 @@ int WriteLines(int file, std::u16string_view text) {
   return error;
 }
 
-FileFailure MakeFailure(std::u16string_view what, const std::string& path, int error) {
+// The failure names the full path.
+FileFailure MakeFailure(std::string_view what, const std::string& path, int error) {
   std::error_code ignored;
   const std::filesystem::path fullPath = std::filesystem::absolute(path, ignored);
-  std::u16string message(what);
-  message += u" \"";
-  message += FromUtf8(fullPath.empty() ? path : fullPath.string());
-  message += u"\". ";
-  // The system words its reasons in the locale's character set.
-  message += AnsiCodePage::System().Decode(std::system_category().message(error));
-  return FileFailure(std::move(message));
+  return FileFailureOf(what, fullPath.empty() ? std::filesystem::path(path) : fullPath, error);
 }
 
 }  // namespace
@@ -95,14 +89,14 @@ void SaveTextFile(std::u16string_view text, std::u16string_view path) {
   // file is untouched.
   const int file = open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (file < 0) {
-    throw MakeFailure(u"Cannot create file", fileName, errno);
+    throw MakeFailure("Cannot create file", fileName, errno);
   }
   int error = WriteLines(file, text);
   if (close(file) != 0 && error == 0) {
     error = errno;
   }
   if (error != 0) {
-    throw MakeFailure(u"Cannot write file", fileName, error);
+    throw MakeFailure("Cannot write file", fileName, error);
   }
 }
 

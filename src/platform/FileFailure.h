@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+#include <string_view>
+
 #include "platform/Failure.h"
 
 namespace velkor {
@@ -9,5 +12,14 @@ class FileFailure : public Failure {
  public:
   using Failure::Failure;
 };
+
+// What every file failure says: `what` ("Cannot write file"), the path in
+// double quotes, a full stop and the reason, for instance
+// Cannot write file "/tmp/rows.csv". No space left on device
+FileFailure FileFailureOf(std::string_view what, const std::filesystem::path& path,
+                          std::u16string_view reason);
+
+// The same with the system's reason for an errno value, in the locale's words.
+FileFailure FileFailureOf(std::string_view what, const std::filesystem::path& path, int error);
 
 }  // namespace velkor
