@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "platform/AsciiText.h"
 #include "platform/FileFailure.h"
@@ -18,14 +19,23 @@ constexpr char kEndOfFile = '\x1A';
 }  // namespace
 
 KeywordFile::KeywordFile(const std::filesystem::path& path) : path_(path) {
-  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK lets a FIFO open at once, so that the check below refuses it.
+  descriptor_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor_ < 0)
     throw FileFailureOf("Cannot open file", path_, errno);
   struct stat status {};
-  if (::fstat(descriptor_, &status) != 0 || S_ISDIR(status.st_mode)) {
-    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+  std::optional<FileFailure> refused;
+  if (::fstat(descriptor_, &status) != 0)
+    refused = FileFailureOf("Cannot open file", path_, errno);
+  else if (S_ISDIR(status.st_mode))
+    refused = FileFailureOf("Cannot open file", path_, EISDIR);
+  else if (!S_ISREG(status.st_mode))
+    refused = FileFailureOf("Cannot open file", path_, kNotARegularFile);
+  else if (status.st_size > kMaxKeywordFileBytes)
+    refused = FileFailureOf("Cannot open file", path_, EFBIG);
+  if (refused) {
     ::close(descriptor_);
-    throw FileFailureOf("Cannot open file", path_, error);
+    throw *refused;
   }
 }
 

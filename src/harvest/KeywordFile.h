@@ -9,13 +9,16 @@
 
 namespace velkor {
 
+// The largest keyword file read: 16 MiB, far more than anyone types.
+inline constexpr long long kMaxKeywordFileBytes = 16 * 1024 * 1024;
+
 // A keyword import file, read line by line as 8-bit text: LF or CR LF ends a
 // line, a CR before anything else is dropped, byte 1A ends the file like its
 // physical end. Open while the object lives.
 class KeywordFile {
  public:
-  // Throws FileFailure when the file cannot be opened for reading (a folder
-  // cannot either).
+  // Throws FileFailure when the file cannot be opened for reading, or is not a
+  // regular file of at most kMaxKeywordFileBytes.
   explicit KeywordFile(const std::filesystem::path& path);
   ~KeywordFile();
   KeywordFile(const KeywordFile&) = delete;

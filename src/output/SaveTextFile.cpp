@@ -1,11 +1,13 @@
 #include "output/SaveTextFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -74,22 +76,40 @@ int WriteLines(int file, std::u16string_view text) {
   return error;
 }
 
-// The failure names the full path.
-FileFailure MakeFailure(std::string_view what, const std::string& path, int error) {
+// Failures name the full path.
+std::filesystem::path FullPath(const std::string& path) {
   std::error_code ignored;
   const std::filesystem::path fullPath = std::filesystem::absolute(path, ignored);
-  return FileFailureOf(what, fullPath.empty() ? std::filesystem::path(path) : fullPath, error);
+  return fullPath.empty() ? std::filesystem::path(path) : fullPath;
+}
+
+FileFailure MakeFailure(std::string_view what, const std::string& path, int error) {
+  return FileFailureOf(what, FullPath(path), error);
 }
 
 }  // namespace
 
 void SaveTextFile(std::u16string_view text, std::u16string_view path) {
   const std::string fileName = ToUtf8(path);
-  // Opening either creates the file or cuts it to nothing; when it fails the
-  // file is untouched.
-  const int file = open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Never through a link, and never anything but a regular file: a FIFO would
+  // block the open without O_NONBLOCK, and only a regular file is cut to nothing.
+  const int file = open(fileName.c_str(),
+                        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (file < 0) {
     throw MakeFailure("Cannot create file", fileName, errno);
+  }
+  struct stat status {};
+  std::optional<FileFailure> refused;
+  if (fstat(file, &status) != 0) {
+    refused = MakeFailure("Cannot create file", fileName, errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    refused = FileFailureOf("Cannot create file", FullPath(fileName), kNotARegularFile);
+  } else if (ftruncate(file, 0) != 0) {
+    refused = MakeFailure("Cannot create file", fileName, errno);
+  }
+  if (refused) {
+    close(file);
+    throw *refused;
   }
   int error = WriteLines(file, text);
   if (close(file) != 0 && error == 0) {

@@ -19,6 +19,10 @@ class FileFailure : public Failure {
 FileFailure FileFailureOf(std::string_view what, const std::filesystem::path& path,
                           std::u16string_view reason);
 
+// The reason given for a folder, a FIFO, a device or anything else that is
+// not a plain file where one is needed.
+inline constexpr std::u16string_view kNotARegularFile = u"Not a regular file";
+
 // The same with the system's reason for an errno value, in the locale's words.
 FileFailure FileFailureOf(std::string_view what, const std::filesystem::path& path, int error);
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -84,19 +85,40 @@ TEST_F(KeywordFileTest, JoinsDecodedLinesWithABar) {
   EXPECT_EQ(List(Write("a|b|c"), utf8), u"a|b|c");
 }
 
-TEST_F(KeywordFileTest, FailsToOpenAMissingFileOrAFolderNamingIt) {
-  const std::filesystem::path missing = dir_ / "missing.txt";
+TEST_F(KeywordFileTest, RefusesAnythingButARegularFileOfAtMost16MiBNamingIt) {
   const std::filesystem::path folder = dir_ / "folder.txt";
   std::filesystem::create_directory(folder);
-  for (const auto& [path, reason] :
-       {std::pair{missing, "No such file or directory"}, std::pair{folder, "Is a directory"}}) {
+  const std::filesystem::path fifo = dir_ / "fifo.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path zeros = dir_ / "zeros.txt";
+  std::filesystem::create_symlink("/dev/zero", zeros);
+  const std::string megabyteOfLines = std::string(1023, 'k') + "\n";
+  std::string text;
+  for (int i = 0; i < 1024 * 17; ++i)
+    text += megabyteOfLines;
+  const std::filesystem::path large = Write(text, "large.txt");
+  const struct {
+    std::filesystem::path path;
+    std::string reason;
+  } cases[] = {
+      {dir_ / "missing.txt", "No such file or directory"},
+      {folder, "Is a directory"},
+      {fifo, "Not a regular file"},
+      {zeros, "Not a regular file"},
+      {"/dev/zero", "Not a regular file"},
+      {large, "File too large"},
+  };
+  for (const auto& c : cases) {
     try {
-      KeywordFile file(path);
-      ADD_FAILURE() << path << " opened";
+      KeywordFile file(c.path);
+      ADD_FAILURE() << c.path << " opened";
     } catch (const FileFailure& failure) {
-      EXPECT_EQ(ToUtf8(failure.Message()), "Cannot open file \"" + path.string() + "\". " + reason);
+      EXPECT_EQ(ToUtf8(failure.Message()),
+                "Cannot open file \"" + c.path.string() + "\". " + c.reason);
     }
   }
+  text.resize(kMaxKeywordFileBytes);
+  EXPECT_EQ(Lines(Write(text, "largest.txt")).size(), 1024u * 16) << "16 MiB is read";
 }
 
 TEST_F(KeywordFileTest, FailsOnAReadThatFails) {

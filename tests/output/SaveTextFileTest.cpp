@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "output/SaveTextFile.h"
 #include "platform/FileFailure.h"
 #include "platform/Utf.h"
+#include "support/FailingWrites.h"
 #include "support/TempDir.h"
 
 namespace velkor {
@@ -155,11 +158,55 @@ TEST(SaveTextFile, AFileThatCannotBeCreatedNamesItsPathAndReason) {
   EXPECT_TRUE(fs::is_empty(folder / "folder.html"));
 }
 
-TEST(SaveTextFile, AFailedWriteAfterCreationIsRaisedWithTheFileClosed) {
+TEST(SaveTextFile, WritesNeitherThroughALinkNorIntoAnythingButARegularFile) {
+  test::TempDir folder;
+  WriteBytes(folder / "someone else's", "theirs");
+  fs::create_symlink(folder / "someone else's", folder / "link.html");
+  fs::create_symlink(folder / "nowhere", folder / "dangling.html");
+  ASSERT_EQ(mkfifo((folder / "fifo.html").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((folder / "read fifo.html").c_str(), 0600), 0);
+  // A FIFO that someone reads opens for writing.
+  const int reader = open((folder / "read fifo.html").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  struct Case {
+    fs::path path;
+    const char16_t* reason;
+  };
+  const Case cases[] = {
+      {folder / "link.html", u"Too many levels of symbolic links"},
+      {folder / "dangling.html", u"Too many levels of symbolic links"},
+      {folder / "fifo.html", u"No such device or address"},
+      {folder / "read fifo.html", u"Not a regular file"},
+      {"/dev/null", u"Not a regular file"},
+  };
   const auto openFiles = OpenFileCount();
-  EXPECT_EQ(FailureOf(u"a", "/dev/full"),
-            u"Cannot write file \"/dev/full\". No space left on device");
+  for (const Case& c : cases) {
+    EXPECT_EQ(FailureOf(u"a", c.path),
+              u"Cannot create file \"" + PathText(c.path) + u"\". " + c.reason);
+  }
   EXPECT_EQ(OpenFileCount(), openFiles);
+  char byte;
+  EXPECT_EQ(read(reader, &byte, 1), 0) << "nothing went into the FIFO";
+  close(reader);
+  EXPECT_EQ(ReadBytes(folder / "someone else's"), "theirs");
+  EXPECT_FALSE(fs::exists(folder / "nowhere"));
+}
+
+TEST(SaveTextFile, AFailedWriteAfterCreationIsRaisedWithTheFileClosed) {
+  test::TempDir folder;
+  const fs::path dump = folder / "page.html";
+  const auto openFiles = OpenFileCount();
+  std::u16string failure;
+  {
+    const test::FileSizeLimit limit(6);
+    failure = FailureOf(u"abcdef", dump);
+  }
+  EXPECT_EQ(failure, u"Cannot write file \"" + PathText(dump) + u"\". File too large");
+  EXPECT_EQ(OpenFileCount(), openFiles);
+  EXPECT_EQ(ReadBytes(dump), std::string("\xFF\xFE"
+                                         "a\0b\0",
+                                         6))
+      << "what was written before the failure stays";
 }
 
 }  // namespace
