@@ -7,14 +7,26 @@
 
 namespace velkor {
 
+// Whether a text that a spreadsheet program would take for a formula is kept
+// from it. Shop texts come from strangers.
+enum class CsvFormulas {
+  // A field beginning with "=", "+", "-", "@", a tab, a CR or an apostrophe
+  // gets one more apostrophe in front: a reader that strips exactly one
+  // leading apostrophe gets every text back.
+  Defused,
+  // Every text as it is, for programs that read the file.
+  Raw,
+};
+
 // The rows as comma-separated values in UTF-8 after a byte-order mark (so a
 // spreadsheet program opens Chinese text right), fields quoted where RFC 4180
 // needs it, lines ended by CR LF: first the captions of the exported columns,
 // then one line a row.
-std::string CsvText(const ExportRows& rows);
+std::string CsvText(const ExportRows& rows, CsvFormulas formulas);
 
-// Replaces the file's content with CsvText(rows). Throws FileFailure naming
-// the path and the system's reason.
-void SaveCsvFile(const ExportRows& rows, const std::filesystem::path& path);
+// Puts a file holding CsvText(rows, formulas) in place of `path`, whole or not
+// at all (output/ReplaceFile.h). Throws FileFailure naming the path and the
+// system's reason.
+void SaveCsvFile(const ExportRows& rows, CsvFormulas formulas, const std::filesystem::path& path);
 
 }  // namespace velkor

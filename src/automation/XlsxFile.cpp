@@ -2,9 +2,12 @@
 
 #include <xlsxwriter.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "automation/Automation.h"
+#include "output/ReplaceFile.h"
+#include "platform/FileFailure.h"
 #include "platform/Utf.h"
 
 namespace velkor {
@@ -54,18 +57,26 @@ std::u16string WithWorkbookExtension(std::u16string_view path) {
 
 void WriteXlsxFile(std::u16string_view path, std::span<const SheetToWrite> sheets) {
   const std::string file = ToUtf8(path);
-  lxw_workbook_options options{};
-  // Rows go to a temporary file as they are written instead of staying in memory.
-  options.constant_memory = LXW_TRUE;
-  WorkbookHandle workbook(workbook_new_opt(file.c_str(), &options));
-  if (!workbook) {
-    throw AutomationFailure(u"Cannot create the workbook \"" + std::u16string(path) + u"\"");
+  try {
+    ReplaceFile(file, [&](int, const std::filesystem::path& temporary) {
+      lxw_workbook_options options{};
+      // Rows go to a temporary file as they are written instead of staying in memory.
+      options.constant_memory = LXW_TRUE;
+      WorkbookHandle workbook(workbook_new_opt(temporary.c_str(), &options));
+      if (!workbook) {
+        throw AutomationFailure(u"Cannot create the workbook \"" + std::u16string(path) + u"\"");
+      }
+      for (const SheetToWrite& sheet : sheets) {
+        WriteSheet(workbook.get(), sheet);
+      }
+      // The library writes the file here and lets the workbook go whatever the outcome.
+      Check(workbook_close(workbook.release()));
+    });
+  } catch (const FileFailure&) {
+    // The file could not be made or put in place: what the library says when it
+    // cannot create the file.
+    FailWith(LXW_ERROR_CREATING_XLSX_FILE);
   }
-  for (const SheetToWrite& sheet : sheets) {
-    WriteSheet(workbook.get(), sheet);
-  }
-  // The library writes the file here and lets the workbook go whatever the outcome.
-  Check(workbook_close(workbook.release()));
 }
 
 }  // namespace velkor

@@ -30,6 +30,7 @@ enum Option {
   kOutput,
   kSortBySales,
   kSearchEndpoint,
+  kRawCsv,
   kListFilters,
   kHelp,
   kVersion,
@@ -45,6 +46,7 @@ constexpr option kOptions[] = {
     {"output", required_argument, nullptr, kOutput},
     {"sort-by-sales", no_argument, nullptr, kSortBySales},
     {"search-endpoint", required_argument, nullptr, kSearchEndpoint},
+    {"raw-csv", no_argument, nullptr, kRawCsv},
     {"list-filters", no_argument, nullptr, kListFilters},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
@@ -126,7 +128,8 @@ CommandLine ReadCommandLine(int argc, char** argv) {
                          {},
                          OutputKind::Workbook,
                          false,
-                         std::nullopt};
+                         std::nullopt,
+                         false};
   std::optional<InformationRequest> request;
   // getopt names an unknown option or a missing argument itself, after the
   // program's name.
@@ -174,6 +177,9 @@ CommandLine ReadCommandLine(int argc, char** argv) {
       case kSearchEndpoint:
         options.SearchEndpoint = value;
         break;
+      case kRawCsv:
+        options.RawCsv = true;
+        break;
       case kListFilters:
         request = request.value_or(InformationRequest::ListFilters);
         break;
@@ -220,6 +226,11 @@ std::string UsageText() {
          "                          gets .xlsx), FILE.csv (UTF-8), or - for CSV on\n"
          "                          standard output\n"
          "  --sort-by-sales       order the rows by sales, largest first, before writing\n"
+         "  --raw-csv             write CSV texts exactly as found; without it a text\n"
+         "                          beginning with = + - @ ', a tab or a carriage\n"
+         "                          return gets an apostrophe (') in front, so that\n"
+         "                          a spreadsheet program takes no formula from it\n"
+         "                          (the .xlsx holds every text unchanged)\n"
          "  --search-endpoint URL the marketplace's shop search: scheme, host and\n"
          "                          optional port, no trailing / (default: the\n"
          "                          compiled-in one)\n"

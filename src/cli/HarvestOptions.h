@@ -25,6 +25,7 @@ struct HarvestOptions {
   OutputKind Kind;
   bool SortBySales;
   std::optional<std::string> SearchEndpoint;
+  bool RawCsv;  // CSV texts as they are, with no apostrophe before a formula
 };
 
 enum class InformationRequest { Help, Version, ListFilters };

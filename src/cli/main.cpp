@@ -111,12 +111,13 @@ void WriteStandardOutput(const std::string& text) {
 
 void WriteRows(const HarvestOptions& options, const ResultList& results) {
   const ResultListRows rows(results);
+  const CsvFormulas formulas = options.RawCsv ? CsvFormulas::Raw : CsvFormulas::Defused;
   switch (options.Kind) {
     case OutputKind::CsvToStandardOutput:
-      WriteStandardOutput(CsvText(rows));
+      WriteStandardOutput(CsvText(rows, formulas));
       return;
     case OutputKind::CsvFile:
-      SaveCsvFile(rows, options.Output);
+      SaveCsvFile(rows, formulas, options.Output);
       return;
     case OutputKind::Workbook:
       try {

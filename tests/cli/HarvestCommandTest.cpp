@@ -362,6 +362,27 @@ TEST_F(HarvestCommandTest, AKeywordFileIsReadAsTheWindowImportsIt) {
   EXPECT_EQ(ReadCsv("rows.csv"), expected);
 }
 
+TEST_F(HarvestCommandTest, TheCsvDefusesFormulasUnlessRawCsvIsGiven) {
+  // A keyword begins every title that the rows show.
+  const StandInMarketplace marketplace(MarketplaceOptions());
+  Program defused(Command(marketplace, {"--pages", "1", "--output", "rows.csv", "=SUM(1+1)"}),
+                  folder_.Path());
+  ASSERT_EQ(defused.Wait(), 0) << defused.StandardError();
+  Program raw(Command(marketplace, {"--pages", "1", "--raw-csv", "--output", "-", "=SUM(1+1)"}),
+              folder_.Path());
+  ASSERT_EQ(raw.Wait(), 0) << raw.StandardError();
+
+  Rows expected = {Captions()};
+  const Rows served = ServedRows(marketplace, {{u"=SUM(1+1)", 0}});
+  ASSERT_FALSE(served.empty());
+  expected.insert(expected.end(), served.begin(), served.end());
+  std::ofstream(folder_ / "raw.csv", std::ios::binary) << raw.StandardOutput();
+  EXPECT_EQ(ReadCsv("raw.csv"), expected);
+  for (std::size_t row = 1; row < expected.size(); ++row)
+    expected[row][0].insert(0, "'");
+  EXPECT_EQ(ReadCsv("rows.csv"), expected);
+}
+
 TEST_F(HarvestCommandTest, OnATerminalOneLineIsRedrawnAndEndsWithTheSummary) {
   const StandInMarketplace marketplace(MarketplaceOptions());
   std::vector<std::string> command = {"/usr/bin/python3", VELKOR_TEST_SOURCE "/run_in_pty.py"};
@@ -392,9 +413,9 @@ TEST_F(HarvestCommandTest, HelpAndVersionFollowGnuConventions) {
   Program help({VELKOR_HARVEST, "--help"}, folder_.Path());
   EXPECT_EQ(help.Wait(), 0);
   EXPECT_THAT(help.StandardOutput(), StartsWith("Usage: velkor-harvest [OPTION]... --output FILE"));
-  for (const char* option :
-       {"--keyword-file", "--pages", "--shop-type", "--region", "--rating", "--list-filters",
-        "--priority", "--output", "--sort-by-sales", "--search-endpoint", "--help", "--version"})
+  for (const char* option : {"--keyword-file", "--pages", "--shop-type", "--region", "--rating",
+                             "--list-filters", "--priority", "--output", "--sort-by-sales",
+                             "--raw-csv", "--search-endpoint", "--help", "--version"})
     EXPECT_THAT(help.StandardOutput(), HasSubstr(std::string("\n  ") + option + " ")) << option;
   Program version({VELKOR_HARVEST, "--version"}, folder_.Path());
   EXPECT_EQ(version.Wait(), 0);
