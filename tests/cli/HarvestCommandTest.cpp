@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -31,7 +32,8 @@ using ::testing::StartsWith;
 
 using Rows = CsvRows;
 
-constexpr int kShopsPerPage = 5;  // one shop page of each kind
+constexpr int kShopsPerPage = 5;           // one shop page of each kind
+constexpr std::size_t kShopsHandled = 20;  // the entries a harvest handles on a page
 // The markup after the last shop makes one more entry, without a shop.
 constexpr int kEntriesPerPage = kShopsPerPage + 1;
 constexpr char kHint[] = "Try 'velkor-harvest --help' for more information.\n";
@@ -44,13 +46,14 @@ StandInMarketplace::Options MarketplaceOptions(std::u16string failingKeyword = {
 }
 
 // The exported texts of the rows the served pages give under the phone
-// priority: the shops whose pages gave a contact, in order.
+// priority: the shops handled whose pages gave a contact, in order.
 Rows ServedRows(const StandInMarketplace& marketplace,
                 const std::vector<std::pair<std::u16string, int>>& pages) {
   Rows rows;
   for (const auto& [keyword, pageIndex] : pages) {
-    for (const ServedShop& served : marketplace.ServedShops(keyword, pageIndex)) {
-      const GeneratedShop& shop = served.shop;
+    const std::vector<ServedShop> shops = marketplace.ServedShops(keyword, pageIndex);
+    for (std::size_t i = 0; i < std::min(shops.size(), kShopsHandled); ++i) {
+      const GeneratedShop& shop = shops[i].shop;
       if (!shop.Contact.empty())
         rows.push_back({ToUtf8(keyword + u":" + shop.Title), ToUtf8(shop.WangwangId),
                         ToUtf8(shop.Address), ToUtf8(shop.Sales), ToUtf8(shop.Contact),
@@ -407,6 +410,35 @@ TEST_F(HarvestCommandTest, OnATerminalOneLineIsRedrawnAndEndsWithTheSummary) {
   EXPECT_THAT(shown, HasSubstr("\r\x1b[K任务完成。\r\n"));
   EXPECT_THAT(shown, testing::MatchesRegex(
                          ".*\r\x1b\\[KDone: 6 rows from 2 of 2 results pages in 00:0[0-9]\r\n"));
+}
+
+// Against a marketplace that misbehaves in every way it lists, the harvest
+// keeps exactly the rows of the well-behaved shops, among them one whose
+// title holds control characters and escape sequences, unchanged in the file.
+// Standard error shows none of those characters.
+TEST_F(HarvestCommandTest, AHostileMarketplaceGivesTheWellBehavedShopsAndNoControlCharacters) {
+  StandInMarketplace::Options options;
+  options.hostile = true;
+  const StandInMarketplace marketplace(options);
+  Program run(Command(marketplace, {"--pages", "1", "--output", "rows.csv", "女装"}),
+              folder_.Path());
+  ASSERT_EQ(run.Wait(), 0) << run.StandardError();
+
+  Rows expected = {Captions()};
+  const Rows served = ServedRows(marketplace, {{u"女装", 0}});
+  EXPECT_EQ(served.size(), 12u) << "five hostile pages and seven ordinary ones give a contact";
+  EXPECT_TRUE(std::ranges::any_of(served, [](const std::vector<std::string>& row) {
+    return row[0].find('\x1b') != row[0].npos;
+  })) << "a title with escape sequences among them";
+  expected.insert(expected.end(), served.begin(), served.end());
+  EXPECT_EQ(ReadCsv("rows.csv"), expected);
+
+  const std::string shown = run.StandardError();
+  EXPECT_EQ(Lines(shown).size(), kShopsHandled + 2) << shown;
+  EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+  EXPECT_TRUE(std::ranges::none_of(shown, [](unsigned char c) {
+    return (c < 0x20 && c != '\n') || c == 0x7F;
+  })) << "no control character but the line ends";
 }
 
 TEST_F(HarvestCommandTest, HelpAndVersionFollowGnuConventions) {

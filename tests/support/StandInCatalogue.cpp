@@ -36,6 +36,10 @@ constexpr std::size_t kHugeGoodsBytes = 50 * 1024 * 1024;
 constexpr int kNestingDepth = 100000;
 constexpr std::string_view kMalformedGbk = "\x81\x20\xFF\xA1\x7F\xFE";
 constexpr std::string_view kMalformedUtf8 = "\xC3\x28\xFF\xED\xA0\x80\xF4\x90\x80";
+// The title of a well-behaved shop on a hostile results page: printed as it
+// is, it would retitle the terminal, clear it, move the cursor and ring.
+constexpr char16_t kControlCharacterTitle[] =
+    u"控制\x1b]0;pwned\x07字符\x1b[2J\x1b[1;1H\r\b\t\x7f店";
 // A Location with control characters, and the target they make on the wire.
 constexpr std::string_view kControlCharacters = "/\x01\x1B\x7F\t next";
 constexpr std::string_view kControlCharactersSent = "/%01%1B%7F%09%20next";
@@ -140,14 +144,18 @@ MadePage MakeResultsPage(const ResultsPageOrder& order) {
       static_cast<std::uint32_t>(std::hash<std::u16string>{}(order.keyword)) + order.pageIndex;
   options.Charset = u"gbk";
   options.ShopUrl = [&](std::uint32_t id) { return order.shopAddress + DecimalText(id); };
-  const GeneratedResultsPage generated = GenerateResultsPage(options);
+  GeneratedResultsPage generated = GenerateResultsPage(options);
+  const std::size_t hostileKinds = order.hostile ? kHostileShopPageKinds.size() : 0;
+  if (order.hostile) {
+    generated.Shops[hostileKinds].Title = kControlCharacterTitle;
+    generated.Text = ResultsPageOf(generated.Shops, options);
+  }
 
   std::string bytes = Gbk().Encode(generated.Text);
   if (order.hostile) {
     bytes = Inserted(std::move(bytes), "</head>", "<!-- " + std::string(kMalformedGbk) + " -->");
   }
   MadePage made{{std::move(bytes), {}}, {}};
-  const std::size_t hostileKinds = order.hostile ? kHostileShopPageKinds.size() : 0;
   for (std::size_t i = 0; i < generated.Shops.size(); ++i) {
     ServedShop served{generated.Shops[i],
                       i < hostileKinds

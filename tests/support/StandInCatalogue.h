@@ -71,7 +71,9 @@ struct ResultsPageOrder {
 };
 
 // A hostile results page lists 1,000 shops and holds malformed GBK bytes; only
-// the shops a harvest handles have pages.
+// the shops a harvest handles have pages. The first shop after the hostile
+// kinds, a well-behaved one, has control characters and escape sequences in
+// its title.
 MadePage MakeResultsPage(const ResultsPageOrder& order);
 
 // Every target a listed shop answers: its own and the one its redirect leads to.
