@@ -30,7 +30,7 @@ ResultList RowsWithRealisticSales(int count) {
     record.RowNumber = Ascii(std::to_string(i + 1));
     record.Sales = Ascii(std::to_string(static_cast<long>(std::min(sales(random), 2.0e6))));
     record.ShopTitle = u"连衣裙:某某旗舰店";
-    list.Append(record);
+    list.Append(record, u"http://");
   }
   return list;
 }

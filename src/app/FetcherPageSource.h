@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "harvest/PageSource.h"
 #include "net/PageFetcher.h"
+#include "net/ResolveUrl.h"
 
 namespace velkor {
 
@@ -12,7 +14,10 @@ class FetcherPageSource : public PageSource {
  public:
   explicit FetcherPageSource(PageFetcher& fetcher) : fetcher_(fetcher) {}
 
-  std::u16string Get(const std::u16string& url) override { return fetcher_.Get(url); }
+  FetchedPage Get(const std::u16string& url) override {
+    std::u16string text = fetcher_.Get(url);
+    return {std::move(text), UrlOf(fetcher_.CurrentTarget())};
+  }
   void SetUserAgent(const std::u16string& userAgent) override { fetcher_.SetUserAgent(userAgent); }
 
  private:

@@ -76,7 +76,7 @@ void ConsoleWindow::Pause(std::chrono::milliseconds duration) {
   Draw();
 }
 
-std::u16string ConsoleWindow::Get(const std::u16string& url) {
+FetchedPage ConsoleWindow::Get(const std::u16string& url) {
   if (url.starts_with(searchPrefix_)) {
     ++pagesStarted_;
     entriesOnPage_ = 0;

@@ -47,7 +47,7 @@ class ConsoleWindow : public HarvestWindow, private PageSource {
   void Pause(std::chrono::milliseconds duration) override;
 
   // Every page goes through here, so that the progress knows each results page.
-  std::u16string Get(const std::u16string& url) override;
+  FetchedPage Get(const std::u16string& url) override;
   void SetUserAgent(const std::u16string& userAgent) override { pages_.SetUserAgent(userAgent); }
 
   void ServeWhileWaiting();

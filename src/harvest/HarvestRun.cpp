@@ -24,8 +24,16 @@ namespace {
 constexpr char16_t kUserAgent[] =
     u"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
 constexpr std::chrono::milliseconds kPauseAfterEntry{200};
-constexpr char16_t kShopScheme[] = u"http://";
 constexpr char16_t kPageDump[] = u"店铺.html";
+
+// Shop links in a results page leave out the scheme ("//..."). As in a browser,
+// they take the scheme of the page that listed them, so that a results page
+// that came over TLS sends no shop page in the clear.
+std::u16string ShopSchemeOf(std::u16string_view resultsPageUrl) {
+  constexpr std::u16string_view kTls = u"https://";
+  return EqualsIgnoringAsciiCase(resultsPageUrl.substr(0, kTls.size()), kTls) ? u"https://"
+                                                                              : u"http://";
+}
 
 std::u16string MessageOf(const std::exception& failure) {
   if (const auto* known = dynamic_cast<const Failure*>(&failure)) {
@@ -87,15 +95,16 @@ void HarvestRun::RunSearches(int pageCount) {
 void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& sType,
                              int iPageIndex) {
   pages_.SetUserAgent(kUserAgent);
-  const std::u16string page = pages_.Get(sUrl);
+  const FetchedPage page = pages_.Get(sUrl);
+  const std::u16string shopScheme = ShopSchemeOf(page.FinalUrl);
   int entryNumber = 0;
-  for (const std::u16string_view entry : CutShopEntries(page)) {
+  for (const std::u16string_view entry : CutShopEntries(page.Text)) {
     ++entryNumber;
     if (entryNumber > kShopsPerPage || !searchRunning_) {
       return;
     }
     try {
-      HandleEntry(entry, sType, iPageIndex, entryNumber);
+      HandleEntry(entry, sType, iPageIndex, entryNumber, shopScheme);
     } catch (const Failure&) {
       // A broken entry costs only itself: the run goes on with the next one.
       // A programming error is no such failure and reaches the window.
@@ -104,26 +113,26 @@ void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& s
 }
 
 void HarvestRun::HandleEntry(std::u16string_view entry, const std::u16string& sType, int iPageIndex,
-                             int entryNumber) {
+                             int entryNumber, const std::u16string& shopScheme) {
   ShopRecord record = ParseShopEntry(entry, sType, market_.MarketDomain);
   window_.WriteStatusLine(u"正在搜索第" + DecimalText(iPageIndex + 1) + u"页 第" +
                           DecimalText(entryNumber) + u"个店铺 -" + record.ShopTitle +
                           u"    当前关键词:" + sType + u" 搜索设置:" + window_.ShopTypeText() +
                           u" " + window_.RegionText() + u" " + window_.RatingThresholdText());
   if (!record.ShopUrl.empty()) {
-    record.Contact = ReadShopContact(record.ShopUrl);
+    record.Contact = ReadShopContact(shopScheme + record.ShopUrl);
     const bool wangwangFirst = window_.CurrentContactPriority() == ContactPriority::WangwangFirst;
     if (!(wangwangFirst ? record.WangwangId : record.Contact).empty()) {
-      AppendRow(std::move(record));
+      AppendRow(std::move(record), shopScheme);
     }
   }
   window_.Pause(kPauseAfterEntry);
 }
 
-std::u16string HarvestRun::ReadShopContact(const std::u16string& shopUrl) {
+std::u16string HarvestRun::ReadShopContact(const std::u16string& shopAddress) {
   std::u16string page;
   try {
-    page = pages_.Get(kShopScheme + shopUrl);
+    page = pages_.Get(shopAddress).Text;
   } catch (const Failure&) {
     return {};
   }
@@ -136,9 +145,9 @@ std::u16string HarvestRun::ReadShopContact(const std::u16string& shopUrl) {
   return ParseContact(page);
 }
 
-void HarvestRun::AppendRow(ShopRecord record) {
+void HarvestRun::AppendRow(ShopRecord record, const std::u16string& shopScheme) {
   record.RowNumber = DecimalText(nextRowIndex_);
-  window_.Results().Append(record);
+  window_.Results().Append(record, shopScheme);
   try {
     window_.MakeLastRowVisible();
   } catch (const std::exception& failure) {

@@ -35,9 +35,9 @@ class HarvestRun {
   // iPageIndex counted from 0.
   void GetPageInfo(const std::u16string& sUrl, const std::u16string& sType, int iPageIndex);
   void HandleEntry(std::u16string_view entry, const std::u16string& sType, int iPageIndex,
-                   int entryNumber);
-  std::u16string ReadShopContact(const std::u16string& shopUrl);
-  void AppendRow(ShopRecord record);
+                   int entryNumber, const std::u16string& shopScheme);
+  std::u16string ReadShopContact(const std::u16string& shopAddress);
+  void AppendRow(ShopRecord record, const std::u16string& shopScheme);
 
   HarvestWindow& window_;
   PageSource& pages_;

@@ -15,12 +15,17 @@ void ResultList::Clear() {
     listener_->EndClear();
 }
 
-void ResultList::Append(const ShopRecord& record) {
+void ResultList::Append(const ShopRecord& record, std::u16string shopScheme) {
   if (listener_)
     listener_->BeginAppend(Count());
-  rows_.push_back(record);
+  rows_.push_back({record, std::move(shopScheme)});
   if (listener_)
     listener_->EndAppend();
+}
+
+std::u16string ResultList::ShopAddress(int index) const {
+  const Entry& row = rows_.at(static_cast<size_t>(index));
+  return row.ShopScheme + row.Record.ShopUrl;
 }
 
 void ResultList::SortBySales() {

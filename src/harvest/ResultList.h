@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "harvest/ShopRecord.h"
@@ -27,11 +28,15 @@ class ResultList {
   void SetListener(ResultListListener* listener) { listener_ = listener; }
 
   void Clear();
-  void Append(const ShopRecord& record);
+  // shopScheme is "http://" or "https://": the scheme of the results page
+  // that listed the shop, which its ShopUrl leaves out.
+  void Append(const ShopRecord& record, std::u16string shopScheme);
   int Count() const { return static_cast<int>(rows_.size()); }
-  ShopRecord GetRow(int index) const { return rows_.at(static_cast<size_t>(index)); }
+  ShopRecord GetRow(int index) const { return rows_.at(static_cast<size_t>(index)).Record; }
   // For views that only read: no copy.
-  const ShopRecord& Row(int index) const { return rows_[static_cast<size_t>(index)]; }
+  const ShopRecord& Row(int index) const { return rows_[static_cast<size_t>(index)].Record; }
+  // The address of the row's shop page: its scheme, then ShopUrl unchanged.
+  std::u16string ShopAddress(int index) const;
   // Descending by SalesValue. Each row i is compared with every row from i on
   // and exchanged with any that sells more, so rows of equal sales end where
   // those exchanges put them. A rejected text throws ConversionFailure with
@@ -39,6 +44,11 @@ class ResultList {
   void SortBySales();
 
  private:
+  // The scheme travels with the row when a sort moves it.
+  struct Entry {
+    ShopRecord Record;
+    std::u16string ShopScheme;
+  };
   struct ChangedRows {
     int First = -1;
     int Last = -1;
@@ -48,7 +58,7 @@ class ResultList {
   void SortRows(ChangedRows& changed);
   void Tell(const ChangedRows& changed);
 
-  std::vector<ShopRecord> rows_;
+  std::vector<Entry> rows_;
   ResultListListener* listener_ = nullptr;
 };
 

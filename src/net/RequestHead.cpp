@@ -20,15 +20,6 @@ std::string SevenBit(std::u16string_view text) {
   return bytes;
 }
 
-std::string HostValue(const UrlTarget& target) {
-  const bool ipv6 = target.Host.find(u':') != std::u16string::npos;
-  std::string host;
-  host.append(ipv6 ? "[" : "").append(SevenBit(target.Host)).append(ipv6 ? "]" : "");
-  if (target.Port != DefaultPort(target.Scheme))
-    host.append(":").append(std::to_string(target.Port));
-  return host;
-}
-
 void AddHeader(std::vector<std::string>& lines, std::string_view name, std::string_view value) {
   if (!value.empty())
     lines.push_back(std::string(name).append(": ").append(value));
@@ -58,7 +49,7 @@ std::string RequestTargetBytes(const UrlTarget& target) {
 std::vector<std::string> RequestHeaderLines(const UrlTarget& target, std::u16string_view userAgent,
                                             std::u16string_view cookie) {
   std::vector<std::string> lines;
-  AddHeader(lines, "Host", HostValue(target));
+  AddHeader(lines, "Host", SevenBit(AuthorityOf(target)));
   AddHeader(lines, "Accept", kAccept);
   AddHeader(lines, "Accept-Encoding", kAcceptEncoding);
   AddHeader(lines, "User-Agent", SevenBit(userAgent));

@@ -121,6 +121,22 @@ int DefaultPort(std::u16string_view scheme) {
   return 0;
 }
 
+std::u16string AuthorityOf(const UrlTarget& target) {
+  const bool ipv6 = target.Host.find(u':') != std::u16string::npos;
+  std::u16string authority = ipv6 ? u"[" + target.Host + u"]" : target.Host;
+  if (target.Port != DefaultPort(target.Scheme))
+    authority += u":" + DecimalText(target.Port);
+  return authority;
+}
+
+std::u16string UrlOf(const UrlTarget& target) {
+  std::u16string url = target.Scheme + std::u16string(kSchemeMark) + AuthorityOf(target) +
+                       target.Directory + target.Document;
+  if (!target.Query.empty())
+    url += u"?" + target.Query;
+  return url;
+}
+
 bool UsesTls(const UrlTarget& target) {
   return EqualsIgnoringAsciiCase(target.Scheme, u"https");
 }

@@ -16,6 +16,13 @@ UrlTarget ResolveUrl(const UrlTarget& current, std::u16string_view url);
 // 80 for "http", 443 for "https" (without regard to case), 0 for any other.
 int DefaultPort(std::u16string_view scheme);
 
+// The host as a URL writes it (an IPv6 address in brackets), with ":" and the
+// port when the port is not the scheme's default.
+std::u16string AuthorityOf(const UrlTarget& target);
+
+// The absolute URL that names target.
+std::u16string UrlOf(const UrlTarget& target);
+
 // Whether requests for this target go over TLS.
 bool UsesTls(const UrlTarget& target);
 

@@ -319,7 +319,7 @@ void TForm1::ListView1DblClick() {
   const int index = SelectedIndex();
   if (index == -1)
     return;
-  desktop_->OpenAddress(u"http://"_s + ToQString(results_.Row(index).ShopUrl));
+  desktop_->OpenAddress(ToQString(results_.ShopAddress(index)));
 }
 
 void TForm1::MakeLastRowVisible() {

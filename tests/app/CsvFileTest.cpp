@@ -45,7 +45,7 @@ TEST(CsvFile, PythonReadsBackEveryTextAsWritten) {
                                     u"lone\nLF", u" padded ", u"",           u"\"",
                                     u"x\ry",     u"=1+1",     u"😀 emoji",    u"0013800138000"};
   for (const std::u16string& title : awkward)
-    list.Append(Record(u"1", title));
+    list.Append(Record(u"1", title), u"http://");
   TempDir folder;
   SaveCsvFile(ResultListRows(list), CsvFormulas::Raw, folder / "rows.csv");
 
@@ -61,7 +61,7 @@ TEST(CsvFile, PythonReadsBackEveryTextAsWritten) {
 
 TEST(CsvFile, BeginsWithAByteOrderMarkAndEndsEveryLineWithCrLf) {
   ResultList list;
-  list.Append(Record(u"7", u"a"));
+  list.Append(Record(u"7", u"a"), u"http://");
   EXPECT_EQ(CsvText(ResultListRows(list), CsvFormulas::Defused),
             "\xEF\xBB\xBF"
             "店铺ID,旺旺ID,地址,销量,(单击销量排序)手机号,主营(双击打开店铺网页),店铺网页地址\r\n"
@@ -103,8 +103,8 @@ TEST(CsvFile, PutsAnApostropheBeforeWhatASpreadsheetWouldTakeForAFormula) {
   ResultList all;
   for (const auto& c : cases) {
     ResultList list;
-    list.Append({u"1", c.text, c.text, c.text, c.text, c.text, c.text, c.text});
-    all.Append({u"1", c.text, c.text, c.text, c.text, c.text, c.text, c.text});
+    list.Append({u"1", c.text, c.text, c.text, c.text, c.text, c.text, c.text}, u"http://");
+    all.Append({u"1", c.text, c.text, c.text, c.text, c.text, c.text, c.text}, u"http://");
     EXPECT_EQ(CsvText(ResultListRows(list), CsvFormulas::Defused), head + line(c.defused))
         << ToUtf8(c.text);
     EXPECT_EQ(CsvText(ResultListRows(list), CsvFormulas::Raw), head + line(c.raw))
@@ -206,7 +206,7 @@ TEST(CsvFile, AFailedWriteLeavesTheOldFileWholeAndNoNewFile) {
   // About 2 MB of rows.
   ResultList list;
   for (int i = 0; i < 10'000; ++i)
-    list.Append(Record(u"1", std::u16string(50, u'店')));
+    list.Append(Record(u"1", std::u16string(50, u'店')), u"http://");
   const auto failWrite = [&](const std::filesystem::path& folder, const std::string& reason) {
     const auto path = folder / "rows.csv";
     std::ofstream(path) << "old rows\n";

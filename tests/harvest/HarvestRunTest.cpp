@@ -154,6 +154,40 @@ TEST(HarvestRunTest, TrailingSegmentGetsAStatusLineAndAPauseButNoFetch) {
   EXPECT_EQ(h.window.results.Count(), 5);
 }
 
+// Shop links leave out the scheme: the shop pages of a results page go over the
+// scheme that the page finally came from, and the rows keep that scheme for
+// opening the page, with ShopUrl as the page gave it.
+TEST(HarvestRunTest, ShopPagesGoOverTheSchemeTheirResultsPageCameFrom) {
+  const struct {
+    std::u16string finalUrl;
+    std::u16string scheme;
+  } cases[] = {
+      {u"", u"http://"},
+      {u"https://market.test/search?s=0", u"https://"},
+      {u"HTTPS://secure.market.test/list", u"https://"},
+      {u"http://other.test/https://market.test/", u"http://"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.finalUrl));
+    Harness h;
+    const std::vector<GeneratedShop> shops = Shops(u"a", 2);
+    h.ServeResults(u"a", 0, shops);
+    if (!c.finalUrl.empty())
+      h.pages.Redirect(ResultsUrl(u"a", 0), c.finalUrl);
+    for (const GeneratedShop& shop : shops)
+      h.pages.Serve(c.scheme + shop.ShopUrl, GenerateShopPage(shop));
+    h.Start(u"a", u"1");
+
+    EXPECT_THAT(
+        h.pages.RequestedUrls(),
+        ElementsAre(ResultsUrl(u"a", 0), c.scheme + shops[0].ShopUrl, c.scheme + shops[1].ShopUrl));
+    EXPECT_THAT(h.Column(&ShopRecord::ShopUrl), ElementsAre(shops[0].ShopUrl, shops[1].ShopUrl));
+    EXPECT_THAT(h.Column(&ShopRecord::Contact), ElementsAre(shops[0].Contact, shops[1].Contact));
+    ASSERT_EQ(h.window.results.Count(), 2);
+    EXPECT_EQ(h.window.results.ShopAddress(1), c.scheme + shops[1].ShopUrl);
+  }
+}
+
 TEST(HarvestRunTest, StatusLineShowsTheFiltersAsTheyStandWhenWritten) {
   Harness h;
   h.ServeResults(u"a", 0, Shops(u"a", 2));
@@ -364,7 +398,7 @@ TEST(HarvestRunTest, FiltersReadAtTheStartShapeTheUrls) {
 
 TEST(HarvestRunTest, EmptyKeywordListRequestsNothingAndCompletes) {
   Harness h;
-  h.window.results.Append(OldRow());
+  h.window.results.Append(OldRow(), u"http://");
   h.Start(u"   ", u"3");
 
   EXPECT_TRUE(h.pages.Requests().empty());
@@ -378,7 +412,7 @@ TEST(HarvestRunTest, PageCountThatIsNoPositiveNumberRefusesTheStartFirst) {
   for (const std::u16string text : {u"", u"abc", u"0", u"-2", u"3 ", u"1.5", u"$"}) {
     SCOPED_TRACE(ToUtf8(text));
     Harness h;
-    h.window.results.Append(OldRow());
+    h.window.results.Append(OldRow(), u"http://");
     h.window.shopType = u"";
     h.Start(u"a", text);
 
@@ -403,7 +437,7 @@ TEST(HarvestRunTest, PageCountFollowsTheIntegerRulesOfTheSalesColumn) {
 
 TEST(HarvestRunTest, EmptyFilterRefusesTheStartAfterClearingTheList) {
   Harness h;
-  h.window.results.Append(OldRow());
+  h.window.results.Append(OldRow(), u"http://");
   h.window.shopType = u"";
   h.window.region = u"";
   h.Start(u"a", u"3");

@@ -17,12 +17,16 @@ void MemoryPageSource::Fail(const std::u16string& url, std::u16string message) {
   failures_[url] = std::move(message);
 }
 
+void MemoryPageSource::Redirect(const std::u16string& url, std::u16string finalUrl) {
+  finalUrls_[url] = std::move(finalUrl);
+}
+
 void MemoryPageSource::SetUserAgent(const std::u16string& userAgent) {
   userAgent_ = userAgent;
   ++userAgentSettings_;
 }
 
-std::u16string MemoryPageSource::Get(const std::u16string& url) {
+FetchedPage MemoryPageSource::Get(const std::u16string& url) {
   if (waiting_) {
     ADD_FAILURE() << "a second request started while one was waiting: " << ToUtf8(url);
     throw Failure(u"a second request while one was waiting");
@@ -42,7 +46,8 @@ std::u16string MemoryPageSource::Get(const std::u16string& url) {
     throw Failure(failure->second);
   }
   if (const auto page = pages_.find(url); page != pages_.end()) {
-    return page->second;
+    const auto redirect = finalUrls_.find(url);
+    return {page->second, redirect == finalUrls_.end() ? url : redirect->second};
   }
   throw Failure(u"HTTP/1.1 404 Not Found");
 }

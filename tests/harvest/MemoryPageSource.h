@@ -20,8 +20,10 @@ class MemoryPageSource : public PageSource {
 
   void Serve(const std::u16string& url, std::u16string page);
   void Fail(const std::u16string& url, std::u16string message);
+  // The page of url comes from finalUrl, as after a redirect.
+  void Redirect(const std::u16string& url, std::u16string finalUrl);
 
-  std::u16string Get(const std::u16string& url) override;
+  FetchedPage Get(const std::u16string& url) override;
   void SetUserAgent(const std::u16string& userAgent) override;
 
   const std::vector<Request>& Requests() const { return requests_; }
@@ -35,6 +37,7 @@ class MemoryPageSource : public PageSource {
  private:
   std::map<std::u16string, std::u16string> pages_;
   std::map<std::u16string, std::u16string> failures_;
+  std::map<std::u16string, std::u16string> finalUrls_;
   std::vector<Request> requests_;
   std::u16string userAgent_;
   int userAgentSettings_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,15 +35,17 @@ class RecordingListener : public ResultListListener {
 ShopRecord Shop(std::u16string title, std::u16string sales) {
   ShopRecord record;
   record.RowNumber = u"#" + title;
+  record.ShopUrl = title + u".shop.test";
   record.ShopTitle = std::move(title);
   record.Sales = std::move(sales);
   return record;
 }
 
-// Shops named by their title, appended in order, with the given sales texts.
+// Shops named by their title, appended in order, with the given sales texts;
+// every second one was listed on a page that came over TLS.
 void Fill(ResultList& list, const std::vector<std::pair<std::u16string, std::u16string>>& shops) {
   for (const auto& [title, sales] : shops)
-    list.Append(Shop(title, sales));
+    list.Append(Shop(title, sales), list.Count() % 2 ? u"https://" : u"http://");
 }
 
 std::u16string Titles(const ResultList& list) {
@@ -54,12 +57,14 @@ std::u16string Titles(const ResultList& list) {
 
 TEST(ResultList, AppendsRowsThatGetRowHandsOutAsCopies) {
   ResultList list;
-  const ShopRecord full{u"1", u"k:t", u"w", u"a", u"5", u"138", u"m", u"shop.example"};
-  list.Append(full);
-  list.Append(ShopRecord{});
+  const ShopRecord full{u"1", u"k:t", u"w", u"a", u"5", u"138", u"m", u"shop.example/ a?b"};
+  list.Append(full, u"https://");
+  list.Append(ShopRecord{}, u"http://");
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.GetRow(0), full);
   EXPECT_EQ(list.GetRow(1), ShopRecord{});
+  EXPECT_EQ(list.ShopAddress(0), u"https://shop.example/ a?b");
+  EXPECT_EQ(list.ShopAddress(1), u"http://");
 
   ShopRecord copy = list.GetRow(0);
   copy.Contact = u"changed";
@@ -118,10 +123,15 @@ TEST(ResultList, SortBySalesOrdersDescendingWithTheFixedExchangeSequence) {
     SCOPED_TRACE(c.name);
     ResultList list;
     Fill(list, c.shops);
+    std::map<std::u16string, std::u16string> addresses;
+    for (int i = 0; i < list.Count(); ++i)
+      addresses[list.Row(i).ShopTitle] = list.ShopAddress(i);
     list.SortBySales();
     EXPECT_EQ(Titles(list), c.sorted);
-    for (int i = 0; i < list.Count(); ++i)
+    for (int i = 0; i < list.Count(); ++i) {
       EXPECT_EQ(list.Row(i).RowNumber, u"#" + list.Row(i).ShopTitle);
+      EXPECT_EQ(list.ShopAddress(i), addresses[list.Row(i).ShopTitle]);
+    }
   }
 }
 

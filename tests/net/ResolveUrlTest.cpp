@@ -80,6 +80,22 @@ TEST(ResolveUrl, PortMustBeANumberOfAPort) {
   EXPECT_EQ(ResolveUrl({}, u"http://h.test:/").Port, 80);
 }
 
+TEST(UrlOf, NamesTheTargetWithThePortOnlyWhereItIsNotTheSchemesOwn) {
+  const struct {
+    std::u16string_view Url;
+    std::u16string_view Expected;
+  } cases[] = {
+      {u"http://shop.test/a/b.html?q=%E4+x", u"http://shop.test/a/b.html?q=%E4+x"},
+      {u"HTTPS://shop.test:443", u"HTTPS://shop.test/"},
+      {u"https://shop.test:80/", u"https://shop.test:80/"},
+      {u"http://[::1]:81/d/", u"http://[::1]:81/d/"},
+      {u"http://user@shop.test/p?#f", u"http://shop.test/p"},
+      {u"ftp://shop.test:21/f", u"ftp://shop.test:21/f"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UrlOf(ResolveUrl({}, c.Url)), c.Expected) << ToUtf8(c.Url);
+}
+
 TEST(RequestTargetBytes, SendsEscapesAsWrittenAndMakesTheRestSafe) {
   const struct {
     std::u16string_view Url;

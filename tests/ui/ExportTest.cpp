@@ -19,7 +19,8 @@ class ExportTest : public WindowTest {
  protected:
   void Append(const std::u16string& number, const std::u16string& sales) {
     form_.Results().Append({number, u"女装:店" + number, u"旺旺" + number, u"浙江 杭州", sales,
-                            u"0138001380" + number, u"连衣裙", u"shop" + number + u".taobao.com"});
+                            u"0138001380" + number, u"连衣裙", u"shop" + number + u".taobao.com"},
+                           u"https://");
   }
 
   // Clicks Button2 and answers the save dialog with the path, or cancels.

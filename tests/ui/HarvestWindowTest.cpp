@@ -197,8 +197,16 @@ TEST_F(HarvestWindowTest, HarvestListsWhatTheMarketplaceServed) {
                    ContactPriority::PhoneFirst, kShopsPerPage);
   EXPECT_EQ(expected.size(), 12u) << "three of five shop pages give a contact";
   EXPECT_EQ(Rows(), expected);
-  EXPECT_EQ(Find<QTableView>("ListView1")->model()->rowCount(), 12);
+  auto* list = Find<QTableView>("ListView1");
+  EXPECT_EQ(list->model()->rowCount(), 12);
   ExpectEveryRequestHeadAsTheProgramSendsIt();
+
+  // The results pages came over http, and so does the shop page a double-click opens.
+  const QPoint row = list->visualRect(list->model()->index(11, 1)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+  EXPECT_THAT(desktop_->openedAddresses,
+              ElementsAre(QStringLiteral("http://") + ToQString(expected[11].ShopUrl)));
 }
 
 TEST_F(HarvestWindowTest, WangwangFirstListsShopsWhosePagesGaveNoContact) {

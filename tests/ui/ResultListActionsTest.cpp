@@ -12,11 +12,11 @@ namespace {
 
 class ResultListActionsTest : public WindowTest {
  protected:
-  void Append(const std::u16string& number, const std::u16string& sales,
-              const std::u16string& url) {
+  void Append(const std::u16string& number, const std::u16string& sales, const std::u16string& url,
+              const std::u16string& scheme = u"http://") {
     ShopRecord record{number, u"kw:" + number, u"ww" + number,   u"addr" + number,
                       sales,  u"139" + number, u"main" + number, url};
-    form_.Results().Append(record);
+    form_.Results().Append(record, scheme);
   }
 
   void ClickHeader(int column) {
@@ -141,17 +141,19 @@ TEST_F(ResultListActionsTest, AHeaderClickOnAnEmptyListDoesNothing) {
   EXPECT_EQ(list_->model()->rowCount(), 0);
 }
 
+// Each row opens over the scheme of the results page that listed it.
 TEST_F(ResultListActionsTest, ADoubleClickOpensTheShopShownInTheRowAfterASort) {
-  Append(u"1", u"1", u"shop1.example.com");
-  Append(u"2", u"30", u" shop2.example.com/a b?x=1&y=\"2\"#f ");
-  Append(u"3", u"2", u"店铺.example.com/%41");
+  Append(u"1", u"1", u"shop1.example.com", u"https://");
+  Append(u"2", u"30", u" shop2.example.com/a b?x=1&y=\"2\"#f ", u"https://");
+  Append(u"3", u"2", u"店铺.example.com/%41", u"http://");
   ClickHeader(0);
   ASSERT_EQ(ShownNumbers(), (QStringList{"2", "3", "1"}));
   DoubleClick(RowRect(0).center());
   DoubleClick(RowRect(1).center());
+  DoubleClick(RowRect(2).center());
   EXPECT_EQ(desktop_->openedAddresses,
-            (std::vector<QString>{"http:// shop2.example.com/a b?x=1&y=\"2\"#f ",
-                                  "http://店铺.example.com/%41"}));
+            (std::vector<QString>{"https:// shop2.example.com/a b?x=1&y=\"2\"#f ",
+                                  "http://店铺.example.com/%41", "https://shop1.example.com"}));
 }
 
 TEST_F(ResultListActionsTest, ADoubleClickWithoutASelectedRowOpensNothing) {
