@@ -10,6 +10,7 @@ namespace velkor {
 inline constexpr std::u16string_view kClosedGracefully = u"Connection Closed Gracefully.";
 inline constexpr std::u16string_view kMaxLineLengthExceeded = u"Max line length exceeded.";
 inline constexpr std::u16string_view kReadTimedOut = u"Read timed out.";
+inline constexpr std::u16string_view kResponseTooLarge = u"Response too large.";
 
 // The failure message for a transfer that libcurl ended with code; osErrno
 // and errorText are libcurl's last system error and its error buffer.

@@ -23,8 +23,6 @@ constexpr std::chrono::milliseconds kConnectServeInterval{125};
 constexpr std::chrono::milliseconds kRedirectBodyWait{5000};
 // A body arrives in blocks of at most this many bytes.
 constexpr long kReceiveBlock = 32768;
-// The most memory an announced body length reserves at once.
-constexpr size_t kLargestReservation = 64 * 1024 * 1024;
 
 using SlistPointer = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
@@ -62,9 +60,12 @@ CURL* NewEasy() {
 // through libcurl: a callback parks it, aborts the transfer, and Exchange raises it afterwards.
 struct CurlTransport::Transfer {
   const FetcherSettings* Settings = nullptr;
+  SteadyClock::time_point Deadline = SteadyClock::time_point::max();
   bool KeepBody = true;
   ResponseHeadReader Reader;
   std::string Body;
+  // Every body byte received, also of a body that is not kept.
+  std::size_t BodyBytes = 0;
   bool Connecting = false;
   int RequestsSent = 0;
   bool RefusedResend = false;
@@ -79,7 +80,7 @@ struct CurlTransport::Transfer {
   bool RedirectBodyGivenUp = false;
 
   // Makes room for the body that the head announces, so that it is not
-  // copied as it grows; a length beyond reason is left to growing.
+  // copied as it grows; never more than a body may hold.
   void ReserveAnnouncedLength() {
     const std::optional<std::u16string_view> length =
         FindHeader(Reader.Head().Headers, u"Content-Length");
@@ -87,7 +88,7 @@ struct CurlTransport::Transfer {
     const std::optional<std::int64_t> bytes =
         length ? ParseDecimal(*length, kMostLengthDigits) : std::nullopt;
     if (KeepBody && bytes)
-      Body.reserve(std::min(static_cast<std::size_t>(*bytes), kLargestReservation));
+      Body.reserve(std::min(static_cast<std::size_t>(*bytes), Settings->MaxBodyBytes));
   }
 
   // Runs one step of a callback; a failure in it is parked and the callback answers failed.
@@ -151,6 +152,11 @@ struct CurlTransport::Transfer {
     LastByte = SteadyClock::now();
     RedirectBodyAwaited.reset();
     Hook(Received::BodyBlock, block);
+    BodyBytes += block.size();
+    if (BodyBytes > Settings->MaxBodyBytes) {
+      AbortMessage = kResponseTooLarge;
+      return 0;
+    }
     if (KeepBody)
       Body.append(block);
     return Serve() ? block.size() : 0;
@@ -221,6 +227,7 @@ HttpExchange CurlTransport::Exchange(const HttpRequest& request) {
 
   Transfer transfer;
   transfer.Settings = &settings_;
+  transfer.Deadline = request.Deadline;
   const SlistPointer headers = MakeList(request.HeaderLines);
   const std::string url = std::string(request.Tls ? "https://" : "http://") + wanted.UrlHost + ":" +
                           std::to_string(wanted.Port) + "/";
@@ -303,7 +310,7 @@ CURLcode CurlTransport::Run(Transfer& transfer) {
       transfer.RedirectBodyGivenUp = true;
       break;
     }
-    if (transfer.ReadTimedOut(now)) {
+    if (transfer.ReadTimedOut(now) || now >= transfer.Deadline) {
       transfer.AbortMessage = kReadTimedOut;
       break;
     }
@@ -313,7 +320,7 @@ CURLcode CurlTransport::Run(Transfer& transfer) {
       transfer.Serve();
       continue;
     }
-    auto wakeAt = serveAt;
+    auto wakeAt = std::min(serveAt, transfer.Deadline);
     if (transfer.RequestsSent > 0)
       wakeAt = std::min(wakeAt, transfer.LastByte + settings_.ReadTimeout);
     if (transfer.RedirectBodyAwaited)

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ struct HttpRequest {
   bool Tls = false;
   std::string Target;
   std::vector<std::string> HeaderLines;
+  // When the fetch that sends this request must have ended.
+  std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max();
 };
 
 // What came back for one request.

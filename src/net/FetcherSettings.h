@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ struct FetcherSettings {
   // A fetch fails with "Read timed out." when no byte arrives for this long after the request
   // was sent or after the last byte received.
   std::chrono::milliseconds ReadTimeout{120000};
+  // A fetch fails with "Read timed out." when it has not ended this long after it began, its
+  // redirects included, however steadily the bytes come.
+  std::chrono::milliseconds TotalTimeout = std::chrono::minutes(10);
+  // A response body, kept or thrown away, holds at most this many bytes, far above any real
+  // page; one byte more fails the fetch with "Response too large." and closes the connection.
+  std::size_t MaxBodyBytes = 64 * 1024 * 1024;
   // A file of trusted CA certificates in place of the system's trust store.
   std::string CaFile;
   // Called with each header line and body block as it arrives, inside libcurl's callbacks; a

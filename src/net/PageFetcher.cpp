@@ -23,7 +23,8 @@ std::u16string DecodeResponse(const ResponseHead& head, std::string_view body) {
 }  // namespace
 
 PageFetcher::PageFetcher(FetcherSettings settings)
-    : transport_(std::make_unique<CurlTransport>(std::move(settings))) {}
+    : totalTimeout_(settings.TotalTimeout),
+      transport_(std::make_unique<CurlTransport>(std::move(settings))) {}
 
 PageFetcher::~PageFetcher() = default;
 
@@ -36,11 +37,16 @@ std::u16string PageFetcher::Get(std::u16string_view url) {
 }
 
 std::u16string PageFetcher::Fetch(std::u16string url) {
+  const auto deadline = std::chrono::steady_clock::now() + totalTimeout_;
   for (int redirects = 0;;) {
     target_ = ResolveUrl(target_, url);
     const HttpRequest request{
-        target_.Host, target_.Port, UsesTls(target_), RequestTargetBytes(target_),
-        RequestHeaderLines(target_, userAgent_, cookies_.CookieHeader(target_))};
+        target_.Host,
+        target_.Port,
+        UsesTls(target_),
+        RequestTargetBytes(target_),
+        RequestHeaderLines(target_, userAgent_, cookies_.CookieHeader(target_)),
+        deadline};
     HttpExchange exchange = transport_->Exchange(request);
     for (const HttpHeaders& interim : exchange.InterimHeads)
       cookies_.TakeCookies(interim, target_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,7 @@ class PageFetcher {
  private:
   std::u16string Fetch(std::u16string url);
 
+  std::chrono::milliseconds totalTimeout_;
   std::unique_ptr<CurlTransport> transport_;
   CookieStore cookies_;
   UrlTarget target_;

@@ -3,12 +3,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "FetcherTestSupport.h"
 #include "support/ScriptedServer.h"
@@ -329,6 +333,153 @@ TEST(PageFetcherFailure, AFailureInsideACallbackLeavesGetAndTheFetcherSound) {
     armed = false;
     EXPECT_EQ(fetcher.Get(Utf16(server.Url())), u"abcdefghijkl");
     EXPECT_EQ(server.ConnectionCount(), connections + 2);
+  }
+}
+
+// Sends the head, then body bytes until the client goes.
+void SendEndlessly(ScriptedConnection& c, std::string_view head, std::string_view piece) {
+  if (c.Send(head)) {
+    while (c.Send(piece)) {
+    }
+  }
+}
+
+std::string Chunk(std::string_view bytes) {
+  char size[20];
+  std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
+  return size + std::string(bytes) + "\r\n";
+}
+
+// A body of more bytes than the limit fails the fetch as soon as they have
+// come, whatever its framing and status, and its connection is closed; a body
+// of exactly the limit is a page, on a connection that stays open.
+TEST(PageFetcherFailure, ABodyPastTheLimitFailsAtOnceAndClosesTheConnection) {
+  constexpr std::size_t kLimit = 100000;
+  const std::string piece(1000, 'x');
+  const struct {
+    const char* What;
+    std::function<void(ScriptedConnection&)> Answer;
+    std::optional<std::u16string> Text;
+  } cases[] = {
+      {"exactly the limit",
+       [](ScriptedConnection& c) {
+         c.Send(HttpResponse("HTTP/1.1 200 OK", {}, std::string(kLimit, 'x')));
+       },
+       Utf16(std::string(kLimit, 'x'))},
+      {"one byte more",
+       [](ScriptedConnection& c) {
+         c.Send(HttpResponse("HTTP/1.1 200 OK", {}, std::string(kLimit + 1, 'x')));
+       },
+       std::nullopt},
+      {"endless until the close",
+       [&](ScriptedConnection& c) { SendEndlessly(c, "HTTP/1.1 200 OK\r\n\r\n", piece); },
+       std::nullopt},
+      {"endless chunks",
+       [&](ScriptedConnection& c) {
+         SendEndlessly(c, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", Chunk(piece));
+       },
+       std::nullopt},
+      {"endless redirect body",
+       [&](ScriptedConnection& c) {
+         SendEndlessly(c, "HTTP/1.1 302 Found\r\nLocation: /next\r\n\r\n", piece);
+       },
+       std::nullopt},
+      {"endless error body",
+       [&](ScriptedConnection& c) { SendEndlessly(c, "HTTP/1.1 404 Not Found\r\n\r\n", piece); },
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    bool answered = false;
+    ScriptedServer server([&](ScriptedConnection& connection) {
+      while (connection.ReadRequest()) {
+        if (!std::exchange(answered, true))
+          c.Answer(connection);
+        else
+          connection.Send(HttpResponse("HTTP/1.1 200 OK", {}, "next"));
+      }
+    });
+    FetcherSettings settings = TestSettings();
+    settings.MaxBodyBytes = kLimit;
+    std::size_t received = 0;
+    settings.ReceiveHook = [&](Received what, std::string_view data) {
+      if (what == Received::BodyBlock)
+        received += data.size();
+    };
+    PageFetcher fetcher(settings);
+    if (c.Text) {
+      EXPECT_EQ(fetcher.Get(Utf16(server.Url())), *c.Text);
+    } else {
+      EXPECT_EQ(FailureOf(fetcher, server.Url()).Message(), u"Response too large.");
+      EXPECT_LE(received, kLimit + 32768) << "reading stopped with the block past the limit";
+    }
+    EXPECT_EQ(fetcher.Get(Utf16(server.Url())), u"next");
+    EXPECT_EQ(server.ConnectionCount(), c.Text ? 1 : 2);
+  }
+}
+
+// Sends the bytes in pieces, one every 100 ms, until they are sent or the
+// client has gone; false when it has gone.
+bool Drip(ScriptedConnection& c, std::string_view bytes, std::size_t piece) {
+  for (; !bytes.empty(); bytes.remove_prefix(std::min(piece, bytes.size()))) {
+    c.Stall(100ms);
+    if (!c.Send(bytes.substr(0, piece)))
+      return false;
+  }
+  return true;
+}
+
+// A fetch that has not ended within the total time-out fails, though bytes
+// keep coming within the read time-out, also when its time went on redirects;
+// the next Get works on a new connection.
+TEST(PageFetcherFailure, GivesUpAFetchAfterTheTotalTimeOut) {
+  const struct {
+    const char* What;
+    std::function<void(ScriptedConnection&)> Answer;
+  } cases[] = {
+      {"drip",
+       [](ScriptedConnection& c) {
+         c.Send("HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n");
+         Drip(c, std::string(40, 'd'), 1);
+       }},
+      {"drip of header lines",
+       [](ScriptedConnection& c) {
+         std::string lines;
+         for (int i = 0; i < 40; ++i)
+           lines += "X-h: v\r\n";
+         c.Send("HTTP/1.1 200 OK\r\n");
+         Drip(c, lines, std::strlen("X-h: v\r\n"));
+       }},
+      {"slow redirects",
+       [](ScriptedConnection& c) {
+         do {
+           c.Send("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 8\r\n\r\n");
+           if (!Drip(c, "redirect", 1))
+             return;
+         } while (c.ReadRequest());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ScriptedServer server([&](ScriptedConnection& connection) {
+      if (!connection.ReadRequest())
+        return;
+      if (connection.Number() == 1)
+        c.Answer(connection);
+      else
+        connection.Send(HttpResponse("HTTP/1.1 200 OK", {}, "next"));
+    });
+    FetcherSettings settings = TestSettings();
+    settings.ReadTimeout = 600ms;
+    settings.TotalTimeout = 1500ms;
+    PageFetcher fetcher(settings);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(FailureOf(fetcher, server.Url()).Message(), u"Read timed out.");
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, 1500ms);
+    EXPECT_LT(took, 3500ms) << "the answer would have taken 4 seconds";
+    EXPECT_EQ(fetcher.Get(Utf16(server.Url())), u"next");
+    EXPECT_EQ(server.ConnectionCount(), 2);
   }
 }
 

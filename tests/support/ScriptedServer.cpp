@@ -58,14 +58,17 @@ std::optional<std::string> ScriptedConnection::ReadRequest() {
   }
 }
 
-void ScriptedConnection::Send(std::string_view bytes) {
-  while (!bytes.empty() && socket_ >= 0) {
+bool ScriptedConnection::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (socket_ < 0)
+      return false;
     server_.Await(socket_, POLLOUT, std::nullopt);
     const ssize_t sent = send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent <= 0)
-      return;
+      return false;
     bytes.remove_prefix(static_cast<size_t>(sent));
   }
+  return true;
 }
 
 void ScriptedConnection::Trickle(std::string_view bytes, size_t piece,

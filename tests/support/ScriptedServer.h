@@ -27,7 +27,8 @@ class ScriptedConnection {
   // its exact bytes; nothing when the client closes first.
   std::optional<std::string> ReadRequest();
   // Writes the bytes as they are; a client that has gone is not an error.
-  void Send(std::string_view bytes);
+  // False when it has gone.
+  bool Send(std::string_view bytes);
   // Writes the bytes in pieces of the given size with a pause before each.
   void Trickle(std::string_view bytes, size_t piece, std::chrono::milliseconds pause);
   // Does nothing for a while, keeping the connection open.
