@@ -54,6 +54,26 @@ CURL* NewEasy() {
   return easy;
 }
 
+// libcurl keeps every pointer it is given until it is given another. The ones
+// into one request's frame are taken back when that frame ends, however it ends.
+class FramePointers {
+ public:
+  explicit FramePointers(CURL* easy) : easy_(easy) {}
+  ~FramePointers() {
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, nullptr);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, nullptr);
+    curl_easy_setopt(easy_, CURLOPT_PREREQDATA, nullptr);
+  }
+  FramePointers(const FramePointers&) = delete;
+  FramePointers& operator=(const FramePointers&) = delete;
+
+ private:
+  CURL* easy_;
+};
+
 }  // namespace
 
 // What one request's callbacks share with the loop that drives it. No exception may unwind
@@ -233,6 +253,7 @@ HttpExchange CurlTransport::Exchange(const HttpRequest& request) {
                           std::to_string(wanted.Port) + "/";
   char errorText[CURL_ERROR_SIZE] = {};
   CURL* easy = easy_.get();
+  const FramePointers framePointers(easy);
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, request.Target.c_str());
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
@@ -265,8 +286,6 @@ HttpExchange CurlTransport::Exchange(const HttpRequest& request) {
   if (code != CURLE_OK)
     curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
   curl_multi_remove_handle(multi_.get(), easy);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
 
   if (transfer.Parked) {
     CloseConnection();
