@@ -22,10 +22,12 @@
 #include "harvest/HarvestAbandoned.h"
 #include "harvest/KeywordFile.h"
 #include "harvest/MarketSettings.h"
+#include "output/WriteAll.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/BoxTexts.h"
 #include "platform/Failure.h"
 #include "platform/FileFailure.h"
+#include "platform/MessageOf.h"
 #include "platform/Utf.h"
 
 namespace velkor {
@@ -57,10 +59,8 @@ int Refuse(const std::string& reason) {
   return kUsageError;
 }
 
-std::u16string MessageOf(const std::exception& failure) {
-  if (const auto* known = dynamic_cast<const Failure*>(&failure))
-    return FailureBoxText(known->Message());
-  return FailureBoxText(FromUtf8(failure.what()));
+std::u16string FailureLine(const std::exception& failure) {
+  return FailureBoxText(MessageOf(failure));
 }
 
 std::filesystem::path OutputPath(const HarvestOptions& options) {
@@ -98,15 +98,8 @@ std::u16string ReadKeywordFile(const std::string& name) {
 }
 
 void WriteStandardOutput(const std::string& text) {
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written < 0)
-      throw Failure(FromUtf8(std::string("Cannot write standard output. ") + std::strerror(errno)));
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (const int error = WriteAll(STDOUT_FILENO, text); error != 0)
+    throw Failure(FromUtf8(std::string("Cannot write standard output. ") + std::strerror(error)));
 }
 
 void WriteRows(const HarvestOptions& options, const ResultList& results) {
@@ -143,14 +136,14 @@ bool WriteResults(const HarvestOptions& options, const ResultList& harvested) {
       sorted.SortBySales();
       rows = &sorted;
     } catch (const Failure& failure) {
-      PrintLine(MessageOf(failure));
+      PrintLine(FailureLine(failure));
       completed = false;
     }
   }
   try {
     WriteRows(options, *rows);
   } catch (const std::exception& failure) {
-    PrintLine(MessageOf(failure));
+    PrintLine(FailureLine(failure));
     return false;
   }
   return completed;
@@ -162,7 +155,7 @@ int Harvest(const HarvestOptions& options) {
     keywordList = options.KeywordFile ? ReadKeywordFile(*options.KeywordFile)
                                       : FromUtf8(*options.KeywordList);
   } catch (const Failure& failure) {
-    return Refuse(ToUtf8(MessageOf(failure)));
+    return Refuse(ToUtf8(FailureLine(failure)));
   }
   if (options.Kind != OutputKind::CsvToStandardOutput) {
     if (const auto problem = OutputProblem(OutputPath(options)))
@@ -180,7 +173,7 @@ int Harvest(const HarvestOptions& options) {
   } catch (const HarvestAbandoned&) {
     // A stop signal: the entry under way gives no row, the rows so far are written.
   } catch (const std::exception& failure) {
-    PrintLine(MessageOf(failure));
+    PrintLine(FailureLine(failure));
     status = kFailed;
   }
   if (!WriteResults(options, window.Results()))

@@ -15,6 +15,7 @@
 #include "output/SaveTextFile.h"
 #include "platform/AsciiText.h"
 #include "platform/Failure.h"
+#include "platform/MessageOf.h"
 #include "platform/ScopedFlag.h"
 #include "platform/Utf.h"
 
@@ -33,13 +34,6 @@ std::u16string ShopSchemeOf(std::u16string_view resultsPageUrl) {
   constexpr std::u16string_view kTls = u"https://";
   return EqualsIgnoringAsciiCase(resultsPageUrl.substr(0, kTls.size()), kTls) ? u"https://"
                                                                               : u"http://";
-}
-
-std::u16string MessageOf(const std::exception& failure) {
-  if (const auto* known = dynamic_cast<const Failure*>(&failure)) {
-    return known->Message();
-  }
-  return FromUtf8(failure.what());
 }
 
 }  // namespace
