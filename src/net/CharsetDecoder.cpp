@@ -140,16 +140,10 @@ void AppendConverted(UConverter* converter, std::string_view bytes, std::u16stri
                      std::size_t& written) {
   const char* source = bytes.data();
   const char* const sourceEnd = bytes.data() + bytes.size();
-  for (;;) {
-    UChar* target = text.data() + written;
-    UErrorCode error = U_ZERO_ERROR;
-    ucnv_toUnicode(converter, &target, text.data() + text.size(), &source, sourceEnd, nullptr, true,
-                   &error);
-    written = static_cast<std::size_t>(target - text.data());
-    if (error != U_BUFFER_OVERFLOW_ERROR)
-      return;
-    text.resize(text.size() * 2 + 16);
-  }
+  ConvertGrowing(text, written, [&](UChar* target, UChar* targetEnd, UErrorCode& error) {
+    ucnv_toUnicode(converter, &target, targetEnd, &source, sourceEnd, nullptr, true, &error);
+    return target;
+  });
 }
 
 bool IsAscii(char byte) {

@@ -21,22 +21,14 @@ void ThrowOnFailure(UErrorCode error, const std::string& name) {
     throw Failure(u"Code page " + FromUtf8(name) + u": " + FromUtf8(u_errorName(error)));
 }
 
-// Grows `out` while ICU reports that it ran out of room; `step` converts from
-// the current read position into out[written..], returning the new end.
+// The whole output of `step`, an ICU conversion call from the current read
+// position (see ConvertGrowing), starting from room for initialSize units.
 template <typename Out, typename Step>
 void ConvertAll(Out& out, size_t initialSize, Step step) {
   out.resize(initialSize + 16);
   size_t written = 0;
-  for (;;) {
-    UErrorCode error = U_ZERO_ERROR;
-    written = step(out.data() + written, out.data() + out.size(), error) - out.data();
-    if (error != U_BUFFER_OVERFLOW_ERROR) {
-      if (U_FAILURE(error))
-        throw Failure(u"Code page conversion: " + FromUtf8(u_errorName(error)));
-      break;
-    }
-    out.resize(out.size() * 2);
-  }
+  if (const UErrorCode error = ConvertGrowing(out, written, step); U_FAILURE(error))
+    throw Failure(u"Code page conversion: " + FromUtf8(u_errorName(error)));
   out.resize(written);
 }
 
