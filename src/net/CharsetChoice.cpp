@@ -19,8 +19,7 @@ bool IsXml(const MediaType& type) {
 }
 
 bool IsHtml(const MediaType& type) {
-  return (type.Type == "text" && (type.Subtype == "html" || type.Subtype == "html-sandboxed")) ||
-         (type.Type == "application" && type.Subtype == "xhtml+xml");
+  return type.Type == "text" && (type.Subtype == "html" || type.Subtype == "html-sandboxed");
 }
 
 std::optional<std::string> TextDefault(const MediaType& type) {
