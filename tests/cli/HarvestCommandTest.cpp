@@ -414,7 +414,8 @@ TEST_F(HarvestCommandTest, OnATerminalOneLineIsRedrawnAndEndsWithTheSummary) {
 
 // Against a marketplace that misbehaves in every way it lists, the harvest
 // keeps exactly the rows of the well-behaved shops, among them one whose
-// title holds control characters and escape sequences, unchanged in the file.
+// title holds control characters and escape sequences, unchanged in the file,
+// and two whose texts are formulas.
 // Standard error shows none of those characters.
 TEST_F(HarvestCommandTest, AHostileMarketplaceGivesTheWellBehavedShopsAndNoControlCharacters) {
   StandInMarketplace::Options options;
@@ -426,11 +427,23 @@ TEST_F(HarvestCommandTest, AHostileMarketplaceGivesTheWellBehavedShopsAndNoContr
 
   Rows expected = {Captions()};
   const Rows served = ServedRows(marketplace, {{u"女装", 0}});
-  EXPECT_EQ(served.size(), 12u) << "five hostile pages and seven ordinary ones give a contact";
+  EXPECT_EQ(served.size(), 13u) << "seven hostile pages and six ordinary ones give a contact";
   EXPECT_TRUE(std::ranges::any_of(served, [](const std::vector<std::string>& row) {
     return row[0].find('\x1b') != row[0].npos;
   })) << "a title with escape sequences among them";
   expected.insert(expected.end(), served.begin(), served.end());
+  // The shops with formula texts count as well-behaved; only the CSV puts an
+  // apostrophe before those texts.
+  int defused = 0;
+  for (std::vector<std::string>& row : expected) {
+    for (std::string& field : row) {
+      if (field == ToUtf8(kFormulaContact) || field == ToUtf8(kFormulaAddress)) {
+        field.insert(0, "'");
+        ++defused;
+      }
+    }
+  }
+  EXPECT_EQ(defused, 2);
   EXPECT_EQ(ReadCsv("rows.csv"), expected);
 
   const std::string shown = run.StandardError();

@@ -28,7 +28,9 @@ constexpr std::array kHostileShopPageKinds{ShopPageKind::Stall,
                                            ShopPageKind::DeeplyNested,
                                            ShopPageKind::RedirectLoop,
                                            ShopPageKind::ControlCharacterRedirect,
-                                           ShopPageKind::ManyCookies};
+                                           ShopPageKind::ManyCookies,
+                                           ShopPageKind::FormulaContact,
+                                           ShopPageKind::FormulaAddress};
 constexpr int kHostileShops = 1000;
 constexpr std::size_t kHandledShops = 20;  // the entries a harvest handles per results page
 constexpr int kHostileCookieLines = 20000;
@@ -148,6 +150,12 @@ MadePage MakeResultsPage(const ResultsPageOrder& order) {
   const std::size_t hostileKinds = order.hostile ? kHostileShopPageKinds.size() : 0;
   if (order.hostile) {
     generated.Shops[hostileKinds].Title = kControlCharacterTitle;
+    for (std::size_t i = 0; i < hostileKinds; ++i) {
+      if (kHostileShopPageKinds[i] == ShopPageKind::FormulaContact)
+        generated.Shops[i].Contact = kFormulaContact;
+      if (kHostileShopPageKinds[i] == ShopPageKind::FormulaAddress)
+        generated.Shops[i].Address = kFormulaAddress;
+    }
     generated.Text = ResultsPageOf(generated.Shops, options);
   }
 
@@ -213,6 +221,9 @@ std::map<std::string, StandInReply> ShopReplies(const std::string& path, const S
               {path + std::string(kControlCharactersSent), {ShopPage(shop, u"gbk")}}};
     case ShopPageKind::ManyCookies:
       return {{path, {PageAfterManyCookies(shop)}}};
+    case ShopPageKind::FormulaContact:
+    case ShopPageKind::FormulaAddress:
+      return {{path, {ShopPage(shop, u"gbk")}}};
   }
   return {{path, {Refusal("HTTP/1.1 404 Not Found")}}};
 }

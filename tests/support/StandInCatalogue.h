@@ -34,7 +34,14 @@ enum class ShopPageKind {
   RedirectLoop,              // a 302 to itself, for ever
   ControlCharacterRedirect,  // a 302 whose Location holds control characters, to a GBK page
   ManyCookies,               // 20,000 "Set-Cookie" lines before a GBK page
+  // Well-behaved GBK pages of shops whose texts a spreadsheet would take for
+  // formulas.
+  FormulaContact,  // the contact kFormulaContact
+  FormulaAddress,  // the address kFormulaAddress, in the results page and the shop's
 };
+
+inline constexpr char16_t kFormulaContact[] = u"=HYPERLINK(\"http://127.0.0.1/\",\"点我\")";
+inline constexpr char16_t kFormulaAddress[] = u"@SUM(1+1)";
 
 // What the stand-in does with one request: send the bytes, stall until the
 // client gives up, or send half of them and reset the connection.

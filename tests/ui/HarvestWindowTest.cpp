@@ -28,6 +28,7 @@
 namespace velkor::test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Field;
 using ::testing::IsEmpty;
@@ -318,8 +319,11 @@ TEST_F(HostileHarvestWindowTest, KeepsWhatTheWellBehavedShopsGiveAndHarvestsNorm
   EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=20"));
   const std::vector<ShopRecord> expected =
       ExpectedRows({{u"女装", 0}}, ContactPriority::PhoneFirst, kShopsHandled);
-  EXPECT_EQ(expected.size(), 12u) << "five hostile pages and seven ordinary ones give a contact";
+  EXPECT_EQ(expected.size(), 13u) << "seven hostile pages and six ordinary ones give a contact";
   EXPECT_EQ(Rows(), expected);
+  // Texts a spreadsheet would run as formulas are kept as they are.
+  EXPECT_THAT(Rows(), Contains(Field(&ShopRecord::Contact, std::u16string(kFormulaContact))));
+  EXPECT_THAT(Rows(), Contains(Field(&ShopRecord::Address, std::u16string(kFormulaAddress))));
 
   const int port = marketplace_->Port();
   marketplace_.reset();
