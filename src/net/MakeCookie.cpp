@@ -1,6 +1,7 @@
 #include "net/MakeCookie.h"
 
 #include "net/CookieRules.h"
+#include "net/PublicSuffix.h"
 
 namespace velkor {
 
@@ -37,13 +38,19 @@ std::optional<Cookie> MakeCookie(const SetCookie& header, const UrlTarget& targe
   Cookie cookie;
   cookie.Name = header.Name;
   cookie.Value = header.Value;
+  cookie.Domain = CanonicalHost(target.Host);
   if (header.Domain && !header.Domain->empty()) {
-    if (!DomainMatches(target.Host, *header.Domain))
-      return std::nullopt;
-    cookie.Domain = *header.Domain;
-    cookie.HostOnly = false;
-  } else {
-    cookie.Domain = CanonicalHost(target.Host);
+    // A cookie for a public suffix would reach every site registered under it: only
+    // the suffix's own host may set one, and then for itself alone.
+    if (IsPublicSuffix(*header.Domain)) {
+      if (*header.Domain != cookie.Domain)
+        return std::nullopt;
+    } else {
+      if (!DomainMatches(target.Host, *header.Domain))
+        return std::nullopt;
+      cookie.Domain = *header.Domain;
+      cookie.HostOnly = false;
+    }
   }
   cookie.Path = header.Path ? *header.Path : DefaultCookiePath(target.Directory);
   cookie.Secure = header.Secure;
@@ -53,8 +60,6 @@ std::optional<Cookie> MakeCookie(const SetCookie& header, const UrlTarget& targe
   cookie.Persistent = header.MaxAge || header.Expires;
   if (cookie.Persistent)
     cookie.ExpiryTime = ExpiryTime(header, now);
-  cookie.CreationTime = now;
-  cookie.LastAccessTime = now;
   return cookie;
 }
 

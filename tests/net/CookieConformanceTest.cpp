@@ -41,7 +41,6 @@ const std::map<std::string, std::string> kDifferingCases = {
     {"CHROMIUM0007", kUnquoted},
     {"CHROMIUM0016", kUnquoted},
     {"COMMA0002", kUnquoted},
-    {"DOMAIN0017", "no public-suffix list: a Domain of a public suffix is accepted"},
     {"PATH0001", kDirectoryOfResult},
     {"PATH0002", kDirectoryOfResult},
     {"PATH0003", kDirectoryOfResult},

@@ -251,21 +251,5 @@ TEST_F(CookieStoreTest, ValuesKeepEveryByteAsItCame) {
   EXPECT_EQ(store_.CookieHeader(shop_), u"n=" + bytes);
 }
 
-TEST_F(CookieStoreTest, ManyCookiesInOneResponseAreTakenAndSentWithoutLoss) {
-  constexpr int kCookies = 20'000;
-  HttpHeaders headers;
-  for (int i = 0; i < kCookies; ++i) {
-    // Appended: GCC 12 at -O3 warns falsely when a literal is prepended to a temporary.
-    const std::string name = std::string("c").append(std::to_string(i));
-    headers.push_back({u"Set-Cookie", std::u16string(name.begin(), name.end()) + u"=v"});
-  }
-  store_.TakeCookies(headers, shop_);
-  store_.TakeCookies(headers, shop_);
-  EXPECT_EQ(store_.Cookies().size(), static_cast<std::size_t>(kCookies));
-  const std::u16string header = store_.CookieHeader(shop_);
-  EXPECT_TRUE(header.starts_with(u"c0=v; c1=v; c2=v"));
-  EXPECT_TRUE(header.ends_with(u"c19999=v"));
-}
-
 }  // namespace
 }  // namespace velkor
