@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <filesystem>
 #include <thread>
 
@@ -32,6 +33,8 @@ namespace {
 constexpr QSize kClientSize(881, 503);
 constexpr int kFontPixelSize = 11;
 constexpr int kRowHeight = 17;
+// The header that Ctrl+Shift+S stands for; the sort ignores which one it is.
+constexpr int kSalesColumn = 4;
 
 void SetBusyCursor(bool busy) {
   if (busy)
@@ -48,6 +51,12 @@ void AppendEntries(QComboBox* box, const FilterList& list) {
     box->addItem(ToQString(entry.Text));
   box->setCurrentIndex(-1);
   box->setEditText(shown);
+}
+
+// Return and Enter (the keypad's too) without Ctrl, Alt or Shift.
+bool IsOpenKey(const QKeyEvent& key) {
+  return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+         (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 // The fetcher serves the window's messages while it waits.
@@ -145,6 +154,12 @@ void TForm1::WireHandlers() {
           [this](int column) { Guarded([&] { ListView1ColumnClick(column); }); });
   connect(ListView1, &QAbstractItemView::doubleClicked, this,
           [this] { Guarded([&] { ListView1DblClick(); }); });
+  // The list's two actions from the keyboard, for those who cannot use a
+  // mouse: Return opens the selected row (the event filter), and this sorts.
+  ListView1->installEventFilter(this);
+  auto* sortBySales = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
+  connect(sortBySales, &QShortcut::activated, this,
+          [this] { Guarded([&] { ListView1ColumnClick(kSalesColumn); }); });
 }
 
 void TForm1::WireClick(QAbstractButton* button, void (TForm1::*handler)()) {
@@ -172,6 +187,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const QString typed = static_cast<QKeyEvent*>(event)->text();
     if (typed.size() == 1)
       Guarded([&] { Edit3KeyPress(typed.front()); });
+  }
+  if (watched == ListView1 && event->type() == QEvent::KeyPress &&
+      IsOpenKey(*static_cast<QKeyEvent*>(event))) {
+    Guarded([&] { ListView1DblClick(); });
+    return true;
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest/QTest>
+#include <string>
 
 #include "WindowFixture.h"
 #include "ui/QtText.h"
@@ -60,7 +61,65 @@ class ResultListActionsTest : public WindowTest {
   QTableView* list_ = Find<QTableView>("ListView1");
 };
 
-TEST_F(ResultListActionsTest, AHeaderClickSortsBySalesAndLeavesTheSelectionOnItsPosition) {
+// A sort by sales is a click on any header or Ctrl+Shift+S; both run the same
+// handler, so every case holds for both.
+enum class SortBy { HeaderClick, CtrlShiftS };
+
+class SortTest : public ResultListActionsTest, public ::testing::WithParamInterface<SortBy> {
+ protected:
+  SortTest() {
+    form_.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form_));
+  }
+
+  // The header click uses the column; the keys have none.
+  void Sort(int column) {
+    if (GetParam() == SortBy::HeaderClick)
+      ClickHeader(column);
+    else {
+      list_->setFocus();
+      QTest::keyClick(list_, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(HeaderClickAndKeys, SortTest,
+                         ::testing::Values(SortBy::HeaderClick, SortBy::CtrlShiftS),
+                         [](const ::testing::TestParamInfo<SortBy>& info) {
+                           return info.param == SortBy::HeaderClick ? "HeaderClick" : "CtrlShiftS";
+                         });
+
+// A row opens with a double-click, or with Return or Enter once a click has
+// selected it; all three run the double-click's handler.
+struct OpenBy {
+  const char* name;
+  Qt::Key key;  // none for the double-click
+  Qt::KeyboardModifiers modifiers;
+};
+
+class OpenTest : public ResultListActionsTest, public ::testing::WithParamInterface<OpenBy> {
+ protected:
+  void Open(QPoint at) {
+    if (GetParam().key == Qt::Key_unknown) {
+      DoubleClick(at);
+      return;
+    }
+    const std::size_t opened = desktop_->openedAddresses.size();
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(desktop_->openedAddresses.size(), opened) << "a single click only selects";
+    QTest::keyClick(list_, GetParam().key, GetParam().modifiers);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(DoubleClickAndKeys, OpenTest,
+                         ::testing::Values(OpenBy{"DoubleClick", Qt::Key_unknown, Qt::NoModifier},
+                                           OpenBy{"Return", Qt::Key_Return, Qt::NoModifier},
+                                           OpenBy{"Enter", Qt::Key_Enter, Qt::KeypadModifier}),
+                         [](const ::testing::TestParamInfo<OpenBy>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_P(SortTest, SortsBySalesAndLeavesTheSelectionOnItsPosition) {
   Append(u"1", u"5", u"a.example/1");
   Append(u"2", u"5", u"a.example/2");
   Append(u"3", u"7", u"a.example/3");
@@ -72,7 +131,7 @@ TEST_F(ResultListActionsTest, AHeaderClickSortsBySalesAndLeavesTheSelectionOnIts
   QSignalSpy layout(list_->model(), &QAbstractItemModel::layoutChanged);
 
   for (int column : {0, 4, 7}) {
-    ClickHeader(column);
+    Sort(column);
     EXPECT_EQ(ShownNumbers(), (QStringList{"4", "3", "1", "2"})) << column;
     EXPECT_EQ(form_.SelectedIndex(), 1);
   }
@@ -87,13 +146,13 @@ TEST_F(ResultListActionsTest, AHeaderClickSortsBySalesAndLeavesTheSelectionOnIts
   EXPECT_TRUE(desktop_->boxes.empty());
 }
 
-TEST_F(ResultListActionsTest, ARejectedSalesTextShowsTheFailureAndKeepsTheExchanges) {
+TEST_P(SortTest, ARejectedSalesTextShowsTheFailureAndKeepsTheExchanges) {
   Append(u"1", u"5", u"a.example/1");
   Append(u"2", u"9", u"a.example/2");
   Append(u"3", u"12 ", u"a.example/3");
   Append(u"4", u"20", u"a.example/4");
   QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, RowRect(0).center());
-  ClickHeader(2);
+  Sort(2);
   ASSERT_EQ(desktop_->boxes.size(), 1u);
   const SeenBox& box = desktop_->boxes.front();
   EXPECT_EQ(box.text, "'12 ' is not a valid integer value.");
@@ -135,30 +194,30 @@ TEST_F(ResultListActionsTest, ManyAppendsAndAWholeSortRepaintTheListOnlyWhenItIs
   EXPECT_EQ(list_->model()->index(0, 0).data().toString(), QString::number(kRows));
 }
 
-TEST_F(ResultListActionsTest, AHeaderClickOnAnEmptyListDoesNothing) {
-  ClickHeader(0);
+TEST_P(SortTest, OnAnEmptyListDoesNothing) {
+  Sort(0);
   EXPECT_TRUE(desktop_->boxes.empty());
   EXPECT_EQ(list_->model()->rowCount(), 0);
 }
 
 // Each row opens over the scheme of the results page that listed it.
-TEST_F(ResultListActionsTest, ADoubleClickOpensTheShopShownInTheRowAfterASort) {
+TEST_P(OpenTest, OpensTheShopShownInTheRowAfterASort) {
   Append(u"1", u"1", u"shop1.example.com", u"https://");
   Append(u"2", u"30", u" shop2.example.com/a b?x=1&y=\"2\"#f ", u"https://");
   Append(u"3", u"2", u"店铺.example.com/%41", u"http://");
   ClickHeader(0);
   ASSERT_EQ(ShownNumbers(), (QStringList{"2", "3", "1"}));
-  DoubleClick(RowRect(0).center());
-  DoubleClick(RowRect(1).center());
-  DoubleClick(RowRect(2).center());
+  Open(RowRect(0).center());
+  Open(RowRect(1).center());
+  Open(RowRect(2).center());
   EXPECT_EQ(desktop_->openedAddresses,
             (std::vector<QString>{"https:// shop2.example.com/a b?x=1&y=\"2\"#f ",
                                   "http://店铺.example.com/%41", "https://shop1.example.com"}));
 }
 
-TEST_F(ResultListActionsTest, ADoubleClickWithoutASelectedRowOpensNothing) {
+TEST_P(OpenTest, WithoutASelectedRowOpensNothing) {
   Append(u"1", u"1", u"shop1.example.com");
-  DoubleClick(QPoint(RowRect(0).center().x(), RowRect(0).bottom() + 40));
+  Open(QPoint(RowRect(0).center().x(), RowRect(0).bottom() + 40));
   EXPECT_EQ(form_.SelectedIndex(), -1);
   EXPECT_TRUE(desktop_->openedAddresses.empty());
 }
