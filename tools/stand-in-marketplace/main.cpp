@@ -1,6 +1,7 @@
 // A stand-in for the marketplace on 127.0.0.1, for trying the program without
-// the real one: stand-in-marketplace [--hostile] [port]. Prints every request
-// head it gets and runs until interrupted. --hostile makes it misbehave in
+// the real one: stand-in-marketplace [--hostile] [port]. Port 0 takes a free
+// one; the first line printed names the address. Prints every request head it
+// gets and runs until interrupted. --hostile makes it misbehave in
 // every way a marketplace server might.
 #include <csignal>
 #include <cstdlib>
@@ -24,7 +25,7 @@ velkor::test::StandInMarketplace::Options OptionsFromArguments(int argc, char** 
   }
   if (next < argc) {
     const long port = std::strtol(argv[next++], nullptr, 10);
-    if (port < 1 || port > 65535 || next < argc) {
+    if (port < 0 || port > 65535 || next < argc) {
       std::cerr << "usage: stand-in-marketplace [--hostile] [port]\n";
       std::exit(2);
     }
