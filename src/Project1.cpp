@@ -1,10 +1,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
+#include <vector>
 
 #include "app/SearchEndpoint.h"
 #include "harvest/MarketSettings.h"
+#include "net/CookieFile.h"
 #include "platform/Utf.h"
 #include "ui/Desktop.h"
 #include "ui/MessageBoxes.h"
@@ -36,6 +39,13 @@ int main(int argc, char* argv[]) {
                      "/ (default: the compiled-in one)."),
       QStringLiteral("URL"));
   parser.addOption(searchEndpoint);
+  const QCommandLineOption cookieFile(
+      QStringLiteral("cookies"),
+      QStringLiteral("Put the cookies of FILE, a cookie file in the Netscape format (as curl -b "
+                     "reads it), into the cookie store before the first request. The file is "
+                     "never written and its values are never printed."),
+      QStringLiteral("FILE"));
+  parser.addOption(cookieFile);
   // Lets an installation be checked without a person at the screen.
   const QCommandLineOption quitAfterStart(
       QStringLiteral("quit-after-start"),
@@ -52,11 +62,21 @@ int main(int argc, char* argv[]) {
     }
     market.SearchEndpoint = velkor::FromUtf8(url);
   }
+  std::vector<velkor::Cookie> cookies;
+  if (parser.isSet(cookieFile)) {
+    try {
+      cookies = velkor::ReadCookieFile(QFile::encodeName(parser.value(cookieFile)).toStdString());
+    } catch (const velkor::Failure& failure) {
+      std::fprintf(stderr, "Project1: %s\n", failure.what());
+      return kUsageError;
+    }
+  }
 
   velkor::InitUiResources();
   velkor::Desktop desktop;
   velkor::ApplyVisualStyle(QStringLiteral("Silver"), desktop);
   velkor::TForm1 Form1(nullptr, market);
+  Form1.KeepCookies(cookies);
   Form1.show();
   if (parser.isSet(quitAfterStart)) {
     QTimer::singleShot(0, &Form1, [&Form1] {

@@ -36,6 +36,11 @@ ConsoleWindow::ConsoleWindow(const HarvestOptions& options, std::u16string keywo
       fetcher_(PumpedBy([this] { ServeWhileWaiting(); })),
       run_(*this, *this, std::move(market)) {}
 
+void ConsoleWindow::KeepCookies(const std::vector<Cookie>& cookies) {
+  for (const Cookie& cookie : cookies)
+    fetcher_.Cookies().Keep(cookie);
+}
+
 void ConsoleWindow::Run() {
   start_ = std::chrono::steady_clock::now();
   const auto finish = [this] {

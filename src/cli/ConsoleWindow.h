@@ -34,6 +34,9 @@ class ConsoleWindow : public HarvestWindow, private PageSource {
 
   ResultList& Results() override { return results_; }
 
+  // Puts cookies from elsewhere (a cookie file) into the fetcher's store.
+  void KeepCookies(const std::vector<Cookie>& cookies);
+
  private:
   std::u16string KeywordListText() const override { return keywordList_; }
   std::u16string PageCountText() const override { return options_.PageCountText; }

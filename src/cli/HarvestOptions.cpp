@@ -31,6 +31,7 @@ enum Option {
   kSortBySales,
   kSearchEndpoint,
   kRawCsv,
+  kCookies,
   kListFilters,
   kHelp,
   kVersion,
@@ -47,6 +48,7 @@ constexpr option kOptions[] = {
     {"sort-by-sales", no_argument, nullptr, kSortBySales},
     {"search-endpoint", required_argument, nullptr, kSearchEndpoint},
     {"raw-csv", no_argument, nullptr, kRawCsv},
+    {"cookies", required_argument, nullptr, kCookies},
     {"list-filters", no_argument, nullptr, kListFilters},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
@@ -129,7 +131,8 @@ CommandLine ReadCommandLine(int argc, char** argv) {
                          OutputKind::Workbook,
                          false,
                          std::nullopt,
-                         false};
+                         false,
+                         std::nullopt};
   std::optional<InformationRequest> request;
   // getopt names an unknown option or a missing argument itself, after the
   // program's name.
@@ -179,6 +182,9 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         break;
       case kRawCsv:
         options.RawCsv = true;
+        break;
+      case kCookies:
+        options.CookieFile = value;
         break;
       case kListFilters:
         request = request.value_or(InformationRequest::ListFilters);
@@ -234,6 +240,10 @@ std::string UsageText() {
          "  --search-endpoint URL the marketplace's shop search: scheme, host and\n"
          "                          optional port, no trailing / (default: the\n"
          "                          compiled-in one)\n"
+         "  --cookies FILE        put the cookies of FILE, a cookie file in the\n"
+         "                          Netscape format (as curl -b reads it), into the\n"
+         "                          cookie store before the first request; the file\n"
+         "                          is never written and its values never printed\n"
          "  --help                display this help and exit\n"
          "  --version             output version information and exit\n"
          "\n"
@@ -244,8 +254,8 @@ std::string UsageText() {
          "Exit status: 0 when the search completed and the file was written; 1 when a\n"
          "results page failed, --sort-by-sales met a sales text it cannot read (the\n"
          "rows are written in harvest order) or the file could not be written; 2 for a\n"
-         "usage error; 130 or 143 when stopped by SIGINT or SIGTERM (the rows are\n"
-         "written).\n";
+         "usage error or a cookie file that cannot be read or holds a malformed line;\n"
+         "130 or 143 when stopped by SIGINT or SIGTERM (the rows are written).\n";
 }
 
 std::string FilterListsText() {

@@ -26,6 +26,7 @@ struct HarvestOptions {
   bool SortBySales;
   std::optional<std::string> SearchEndpoint;
   bool RawCsv;  // CSV texts as they are, with no apostrophe before a formula
+  std::optional<std::string> CookieFile;
 };
 
 enum class InformationRequest { Help, Version, ListFilters };

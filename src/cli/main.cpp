@@ -22,6 +22,7 @@
 #include "harvest/HarvestAbandoned.h"
 #include "harvest/KeywordFile.h"
 #include "harvest/MarketSettings.h"
+#include "net/CookieFile.h"
 #include "output/WriteAll.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/BoxTexts.h"
@@ -151,9 +152,12 @@ bool WriteResults(const HarvestOptions& options, const ResultList& harvested) {
 
 int Harvest(const HarvestOptions& options) {
   std::u16string keywordList;
+  std::vector<Cookie> cookies;
   try {
     keywordList = options.KeywordFile ? ReadKeywordFile(*options.KeywordFile)
                                       : FromUtf8(*options.KeywordList);
+    if (options.CookieFile)
+      cookies = ReadCookieFile(*options.CookieFile);
   } catch (const Failure& failure) {
     return Refuse(ToUtf8(FailureLine(failure)));
   }
@@ -167,6 +171,7 @@ int Harvest(const HarvestOptions& options) {
 
   CatchStopSignals();
   ConsoleWindow window(options, std::move(keywordList), std::move(market));
+  window.KeepCookies(cookies);
   int status = kCompleted;
   try {
     window.Run();

@@ -31,6 +31,9 @@ class PageFetcher {
   // The "User-Agent" header of every later request.
   void SetUserAgent(std::u16string userAgent) { userAgent_ = std::move(userAgent); }
 
+  // The store of the cookies sent and taken, also for cookies from elsewhere (a cookie file).
+  CookieStore& Cookies() { return cookies_; }
+
   // Where the last request went; relative URLs resolve against it.
   const UrlTarget& CurrentTarget() const { return target_; }
 

@@ -87,6 +87,11 @@ TForm1::TForm1(QWidget* parent, MarketSettings market, FetcherSettings fetcher)
 
 TForm1::~TForm1() = default;
 
+void TForm1::KeepCookies(const std::vector<Cookie>& cookies) {
+  for (const Cookie& cookie : cookies)
+    fetcher_.Cookies().Keep(cookie);
+}
+
 void TForm1::SetUpWindow() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

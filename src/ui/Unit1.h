@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "app/FetcherPageSource.h"
 #include "harvest/HarvestRun.h"
@@ -40,6 +41,9 @@ class TForm1 : public QWidget, public HarvestWindow, private Ui::TForm1 {
   void MakeLastRowVisible() override;
   // The selected row's index, or -1.
   int SelectedIndex() const;
+
+  // Puts cookies from elsewhere (a cookie file) into the fetcher's store.
+  void KeepCookies(const std::vector<Cookie>& cookies);
 
   void SetDesktop(std::unique_ptr<Desktop> desktop) { desktop_ = std::move(desktop); }
   // The code page of keyword files; the system's unless one is handed in.

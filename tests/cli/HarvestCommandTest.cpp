@@ -28,6 +28,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 using Rows = CsvRows;
@@ -460,7 +461,7 @@ TEST_F(HarvestCommandTest, HelpAndVersionFollowGnuConventions) {
   EXPECT_THAT(help.StandardOutput(), StartsWith("Usage: velkor-harvest [OPTION]... --output FILE"));
   for (const char* option : {"--keyword-file", "--pages", "--shop-type", "--region", "--rating",
                              "--list-filters", "--priority", "--output", "--sort-by-sales",
-                             "--raw-csv", "--search-endpoint", "--help", "--version"})
+                             "--raw-csv", "--search-endpoint", "--cookies", "--help", "--version"})
     EXPECT_THAT(help.StandardOutput(), HasSubstr(std::string("\n  ") + option + " ")) << option;
   Program version({VELKOR_HARVEST, "--version"}, folder_.Path());
   EXPECT_EQ(version.Wait(), 0);

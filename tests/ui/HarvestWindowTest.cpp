@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
+#include "net/CookieFile.h"
 #include "platform/AsciiText.h"
 #include "support/CurrentDirectory.h"
 #include "support/StandInMarketplace.h"
@@ -31,7 +32,9 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Field;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 constexpr int kShopsPerPage = 5;  // one shop page of each kind
 // A hostile marketplace lists this many shops on a page; a harvest handles 20.
@@ -220,6 +223,21 @@ TEST_F(HarvestWindowTest, WangwangFirstListsShopsWhosePagesGaveNoContact) {
   EXPECT_EQ(expected.size(), 5u);
   EXPECT_EQ(Rows(), expected);
   EXPECT_THAT(BoxTexts(), ElementsAre(QStringLiteral("任务完成。")));
+}
+
+TEST_F(HarvestWindowTest, CookiesOfACookieFileGoWithTheFirstRequestButNoSecureOneOverHttp) {
+  form_.KeepCookies(
+      ParseCookieFile("127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\tsignedIn\n"
+                      "127.0.0.1\tFALSE\t/\tTRUE\t0\tsec\thttpsOnly\n"));
+  TypeSearch(QStringLiteral("女装"), QStringLiteral("1"));
+  Click("Button1");
+
+  const std::vector<std::string> log = marketplace_->Log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_THAT(log[0], HasSubstr("\r\nCookie: sid=signedIn\r\n"));
+  for (const std::string& request : log)
+    EXPECT_THAT(request, Not(HasSubstr("httpsOnly")));
+  EXPECT_EQ(Rows().size(), 3u);
 }
 
 TEST_F(HarvestWindowTest, StopDuringAFetchEndsTheEntriesAndTheRunGoesOn) {

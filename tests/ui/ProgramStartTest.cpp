@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/ShellCommand.h"
@@ -38,6 +40,27 @@ TEST(ProgramStart, AnUnknownOptionFailsWithoutAWindow) {
       RunProgram(VELKOR_PROGRAM, "--no-such-option --quit-after-start 2>/dev/null");
   EXPECT_NE(run.Status, 0);
   EXPECT_EQ(run.Output, "");
+}
+
+TEST(ProgramStart, ACookieFileIsReadBeforeTheWindowAndAMalformedOneKeepsItShut) {
+  const TempDir folder;
+  const fs::path good = folder / "good.txt";
+  const fs::path bad = folder / "bad.txt";
+  std::ofstream(good, std::ios::binary) << "127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\ts3cr3t\n";
+  std::ofstream(bad, std::ios::binary) << "# cookies\n127.0.0.1\tMAYBE\t/\tFALSE\t0\tsid\ts3cr3t\n";
+
+  const ShellCommandResult started =
+      RunProgram(VELKOR_PROGRAM, "--cookies '" + good.string() + "' --quit-after-start 2>&1");
+  EXPECT_EQ(started.Status, 0);
+  EXPECT_EQ(started.Output, "Velkor-淘宝信息采集\nProject1\n");
+
+  const ShellCommandResult refused =
+      RunProgram(VELKOR_PROGRAM, "--cookies '" + bad.string() + "' --quit-after-start 2>&1");
+  ASSERT_TRUE(WIFEXITED(refused.Status));
+  EXPECT_EQ(WEXITSTATUS(refused.Status), 2);
+  EXPECT_EQ(refused.Output, "Project1: The cookie file \"" + bad.string() +
+                                "\" is malformed: line 2: the include-subdomains flag is "
+                                "neither TRUE nor FALSE.\n");
 }
 
 }  // namespace
