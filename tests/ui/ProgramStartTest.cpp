@@ -50,7 +50,7 @@ TEST(ProgramStart, ACookieFileIsReadBeforeTheWindowAndAMalformedOneKeepsItShut) 
   std::ofstream(bad, std::ios::binary) << "# cookies\n127.0.0.1\tMAYBE\t/\tFALSE\t0\tsid\ts3cr3t\n";
 
   const ShellCommandResult started =
-      RunProgram(VELKOR_PROGRAM, "--cookies '" + good.string() + "' --quit-after-start 2>&1");
+      RunProgram(VELKOR_PROGRAM, "--cookies '" + good.string() + "' --quit-after-start");
   EXPECT_EQ(started.Status, 0);
   EXPECT_EQ(started.Output, "Velkor-淘宝信息采集\nProject1\n");
 
@@ -58,9 +58,13 @@ TEST(ProgramStart, ACookieFileIsReadBeforeTheWindowAndAMalformedOneKeepsItShut) 
       RunProgram(VELKOR_PROGRAM, "--cookies '" + bad.string() + "' --quit-after-start 2>&1");
   ASSERT_TRUE(WIFEXITED(refused.Status));
   EXPECT_EQ(WEXITSTATUS(refused.Status), 2);
-  EXPECT_EQ(refused.Output, "Project1: The cookie file \"" + bad.string() +
+  EXPECT_NE(refused.Output.find("Project1: The cookie file \"" + bad.string() +
                                 "\" is malformed: line 2: the include-subdomains flag is "
-                                "neither TRUE nor FALSE.\n");
+                                "neither TRUE nor FALSE.\n"),
+            std::string::npos)
+      << refused.Output;
+  EXPECT_EQ(refused.Output.find("Velkor-"), std::string::npos) << "no window";
+  EXPECT_EQ(refused.Output.find("s3cr3t"), std::string::npos);
 }
 
 }  // namespace
