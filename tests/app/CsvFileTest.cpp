@@ -95,10 +95,10 @@ TEST(CsvFile, PutsAnApostropheBeforeWhatASpreadsheetWouldTakeForAFormula) {
   };
   const std::string head = CsvText(ResultListRows(ResultList()), CsvFormulas::Defused);
   const auto line = [](const std::string& field) {
-    std::string line = field;
+    std::string fields = field;
     for (int i = 1; i < 7; ++i)
-      line += "," + field;
-    return line + "\r\n";
+      fields += "," + field;
+    return fields + "\r\n";
   };
   ResultList all;
   for (const auto& c : cases) {
