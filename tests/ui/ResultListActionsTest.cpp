@@ -85,8 +85,8 @@ class SortTest : public ResultListActionsTest, public ::testing::WithParamInterf
 
 INSTANTIATE_TEST_SUITE_P(HeaderClickAndKeys, SortTest,
                          ::testing::Values(SortBy::HeaderClick, SortBy::CtrlShiftS),
-                         [](const ::testing::TestParamInfo<SortBy>& info) {
-                           return info.param == SortBy::HeaderClick ? "HeaderClick" : "CtrlShiftS";
+                         [](const ::testing::TestParamInfo<SortBy>& test) {
+                           return test.param == SortBy::HeaderClick ? "HeaderClick" : "CtrlShiftS";
                          });
 
 // A row opens with a double-click, or with Return or Enter once a click has
@@ -115,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(DoubleClickAndKeys, OpenTest,
                          ::testing::Values(OpenBy{"DoubleClick", Qt::Key_unknown, Qt::NoModifier},
                                            OpenBy{"Return", Qt::Key_Return, Qt::NoModifier},
                                            OpenBy{"Enter", Qt::Key_Enter, Qt::KeypadModifier}),
-                         [](const ::testing::TestParamInfo<OpenBy>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<OpenBy>& test) {
+                           return std::string(test.param.name);
                          });
 
 TEST_P(SortTest, SortsBySalesAndLeavesTheSelectionOnItsPosition) {
