@@ -18,7 +18,7 @@ using test::VectorRows;
 
 // Records each cursor change with the number of automation calls made before it.
 struct CursorLog {
-  explicit CursorLog(const RecordingServer* server = nullptr) : server(server) {}
+  explicit CursorLog(const RecordingServer* recording = nullptr) : server(recording) {}
 
   const RecordingServer* server;
   std::vector<std::string> changes;
