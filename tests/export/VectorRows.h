@@ -6,7 +6,7 @@
 
 namespace velkor::test {
 
-// Rows held in a vector, counting how the export reads them.
+// Rows held in a vector, counting how often the export asks for their number.
 class VectorRows : public ExportRows {
  public:
   explicit VectorRows(std::vector<ExportRow> rows = {}) : rows_(std::move(rows)) {}
@@ -15,13 +15,9 @@ class VectorRows : public ExportRows {
     ++countCalls;
     return static_cast<int>(rows_.size());
   }
-  ExportRow GetRow(int index) const override {
-    rowsRead.push_back(index);
-    return rows_.at(static_cast<std::size_t>(index));
-  }
+  ExportRow GetRow(int index) const override { return rows_.at(static_cast<std::size_t>(index)); }
 
   mutable int countCalls = 0;
-  mutable std::vector<int> rowsRead;
 
  private:
   std::vector<ExportRow> rows_;

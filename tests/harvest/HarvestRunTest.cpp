@@ -366,18 +366,32 @@ TEST(HarvestRunTest, PagesGoKeywordByKeywordAndRowsNumberOn) {
   h.Start(u"a|b", u"2");
 
   std::vector<std::u16string> resultsPages;
-  for (const MemoryPageSource::Request& request : h.pages.Requests()) {
-    EXPECT_EQ(request.userAgent, kUserAgent) << ToUtf8(request.url);
-    if (request.url.starts_with(u"http://market.test/")) {
-      resultsPages.push_back(request.url);
+  for (const std::u16string& url : h.pages.RequestedUrls()) {
+    if (url.starts_with(u"http://market.test/")) {
+      resultsPages.push_back(url);
     }
   }
   EXPECT_THAT(resultsPages, ElementsAre(ResultsUrl(u"a", 0), ResultsUrl(u"a", 1),
                                         ResultsUrl(u"b", 0), ResultsUrl(u"b", 1)));
-  EXPECT_EQ(h.pages.UserAgentSettings(), 4);
   EXPECT_THAT(h.Column(&ShopRecord::ShopTitle),
               ElementsAre(u"a:店a0-1", u"a:店a1-1", u"b:店b0-1", u"b:店b1-1"));
   EXPECT_THAT(h.Column(&ShopRecord::RowNumber), ElementsAre(u"1", u"2", u"3", u"4"));
+}
+
+TEST(HarvestRunTest, EveryRequestCarriesTheUserAgent) {
+  Harness h;
+  for (const std::u16string keyword : {u"a", u"b"}) {
+    for (int page = 0; page < 2; ++page) {
+      h.ServeResults(keyword, page, Shops(keyword + DecimalText(page) + u"-", 2));
+    }
+  }
+  h.Start(u"a|b", u"2");
+
+  // Four results pages and two shop pages from each.
+  ASSERT_EQ(h.pages.Requests().size(), 12u);
+  for (const MemoryPageSource::Request& request : h.pages.Requests()) {
+    EXPECT_EQ(request.userAgent, kUserAgent) << ToUtf8(request.url);
+  }
 }
 
 TEST(HarvestRunTest, FiltersReadAtTheStartShapeTheUrls) {

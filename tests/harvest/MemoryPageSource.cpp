@@ -23,7 +23,6 @@ void MemoryPageSource::Redirect(const std::u16string& url, std::u16string finalU
 
 void MemoryPageSource::SetUserAgent(const std::u16string& userAgent) {
   userAgent_ = userAgent;
-  ++userAgentSettings_;
 }
 
 FetchedPage MemoryPageSource::Get(const std::u16string& url) {

@@ -28,7 +28,6 @@ class MemoryPageSource : public PageSource {
 
   const std::vector<Request>& Requests() const { return requests_; }
   std::vector<std::u16string> RequestedUrls() const;
-  int UserAgentSettings() const { return userAgentSettings_; }
 
   // Runs while a request waits, as the window's message pump does; the source
   // throws if a second request starts meanwhile.
@@ -40,7 +39,6 @@ class MemoryPageSource : public PageSource {
   std::map<std::u16string, std::u16string> finalUrls_;
   std::vector<Request> requests_;
   std::u16string userAgent_;
-  int userAgentSettings_ = 0;
   bool waiting_ = false;
 };
 
