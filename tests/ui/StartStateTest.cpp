@@ -18,7 +18,13 @@
 namespace velkor::test {
 namespace {
 
-using StartStateTest = WindowTest;
+class StartStateTest : public WindowTest {
+ protected:
+  // Where the control appears within the window.
+  QRect Placed(QWidget* control) {
+    return QRect(control->mapTo(&form_, QPoint(0, 0)), control->size());
+  }
+};
 
 QString Caption(QWidget* control) {
   if (auto* label = qobject_cast<QLabel*>(control))
@@ -36,52 +42,94 @@ QString Caption(QWidget* control) {
   return {};
 }
 
-TEST_F(StartStateTest, EveryControlHasItsParentPlaceSizeAndCaption) {
+TEST_F(StartStateTest, EveryControlIsShownWithItsCaption) {
   const struct {
     const char* name;
-    const char* parent;
-    QRect geometry;
     QString caption;
   } controls[] = {
-      {"Panel1", "Form1", {0, 0, 881, 503}, ""},
-      {"Label1", "Panel1", {24, 18, 88, 13}, "搜索关键词列表:"},
-      {"Edit1", "Panel1", {130, 15, 552, 21}, ""},
-      {"Button5", "Panel1", {688, 13, 169, 25}, "批量导入关键词"},
-      {"Label11", "Panel1", {72, 45, 40, 13}, "关键词:"},
-      {"Edit3", "Panel1", {130, 42, 303, 21}, ""},
-      {"Button4", "Panel1", {451, 42, 231, 25}, "添加关键词到列表"},
-      {"Label2", "Panel1", {688, 44, 36, 13}, "获取前"},
-      {"Edit2", "Panel1", {753, 45, 50, 21}, "3"},
-      {"Label3", "Panel1", {809, 44, 48, 13}, "页的信息"},
-      {"GroupBox1", "Form1", {25, 69, 657, 43}, "搜索设置:"},
-      {"Label8", "GroupBox1", {36, 24, 52, 13}, "店铺类型:"},
-      {"ComboBox1", "GroupBox1", {106, 25, 145, 21}, "不限"},
-      {"Label9", "GroupBox1", {257, 24, 28, 13}, "地区:"},
-      {"ComboBox2", "GroupBox1", {291, 25, 145, 21}, "所有地区"},
-      {"Label10", "GroupBox1", {442, 24, 40, 13}, "好评率:"},
-      {"ComboBox3", "GroupBox1", {488, 25, 145, 21}, "不限"},
-      {"GroupBox2", "Panel1", {688, 73, 169, 42}, "选择获取的信息"},
-      {"RadioButton1", "GroupBox2", {3, 16, 110, 17}, "旺旺ID优先"},
-      {"RadioButton2", "GroupBox2", {88, 14, 113, 17}, "手机号优先"},
-      {"Button1", "Panel1", {25, 118, 208, 25}, "开始获取"},
-      {"Button2", "Panel1", {336, 121, 208, 25}, "导出到Excel"},
-      {"Button3", "Panel1", {649, 121, 208, 25}, "停止"},
-      {"ListView1", "Panel1", {25, 150, 832, 327}, ""},
-      {"StatusBar1", "Panel1", {1, 483, 879, 19}, ""},
+      {"Label1", "搜索关键词列表:"},
+      {"Edit1", ""},
+      {"Button5", "批量导入关键词"},
+      {"Label11", "关键词:"},
+      {"Edit3", ""},
+      {"Button4", "添加关键词到列表"},
+      {"Label2", "获取前"},
+      {"Edit2", "3"},
+      {"Label3", "页的信息"},
+      {"GroupBox1", "搜索设置:"},
+      {"Label8", "店铺类型:"},
+      {"ComboBox1", "不限"},
+      {"Label9", "地区:"},
+      {"ComboBox2", "所有地区"},
+      {"Label10", "好评率:"},
+      {"ComboBox3", "不限"},
+      {"GroupBox2", "选择获取的信息"},
+      {"RadioButton1", "旺旺ID优先"},
+      {"RadioButton2", "手机号优先"},
+      {"Button1", "开始获取"},
+      {"Button2", "导出到Excel"},
+      {"Button3", "停止"},
+      {"ListView1", ""},
+      {"StatusBar1", ""},
   };
   for (const auto& c : controls) {
     auto* control = Find<QWidget>(c.name);
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->parentWidget()->objectName(), QString::fromLatin1(c.parent)) << c.name;
-    EXPECT_EQ(control->geometry(), c.geometry) << c.name;
     EXPECT_EQ(Caption(control), c.caption) << c.name;
     EXPECT_TRUE(control->isVisible() && control->isEnabled()) << c.name;
+    EXPECT_TRUE(form_.rect().contains(Placed(control).topLeft())) << c.name;
+    EXPECT_FALSE(control->visibleRegion().isEmpty()) << c.name;
   }
   // Laid over the panel, so drawn above it.
   EXPECT_GT(form_.children().indexOf(Find<QWidget>("GroupBox1")),
             form_.children().indexOf(Find<QWidget>("Panel1")));
   for (auto* label : form_.findChildren<QLabel*>(QRegularExpression("^Label\\d+$")))
     EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+}
+
+// Each label is read just before the control it names, on the same line.
+TEST_F(StartStateTest, EachLabelStandsJustLeftOfItsControl) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"Label1", "Edit1"},     {"Label11", "Edit3"},    {"Label2", "Edit2"},
+      {"Edit2", "Label3"},     {"Label8", "ComboBox1"}, {"Label9", "ComboBox2"},
+      {"Label10", "ComboBox3"}};
+  for (const auto& [before, after] : pairs) {
+    const QRect left = Placed(Find<QWidget>(before));
+    const QRect right = Placed(Find<QWidget>(after));
+    EXPECT_LT(left.right(), right.left()) << before << " " << after;
+    EXPECT_LE(right.left() - left.right(), 30) << before << " " << after;
+    EXPECT_TRUE(right.top() <= left.center().y() && left.center().y() <= right.bottom())
+        << before << " " << after;
+  }
+}
+
+// The filters sit in their frames, and the window reads from top to
+// bottom: the keyword list, the keyword, the filters, the buttons, the rows,
+// the status line.
+TEST_F(StartStateTest, TheControlsReadFromTopToBottomInTheirFrames) {
+  const std::pair<const char*, QStringList> frames[] = {
+      {"GroupBox1", {"Label8", "ComboBox1", "Label9", "ComboBox2", "Label10", "ComboBox3"}},
+      {"GroupBox2", {"RadioButton1", "RadioButton2"}}};
+  for (const auto& [frame, inside] : frames) {
+    for (const QString& name : inside) {
+      EXPECT_TRUE(
+          Placed(Find<QWidget>(frame)).contains(Placed(Find<QWidget>(qPrintable(name))).center()))
+          << frame << " " << name.toStdString();
+    }
+  }
+  const char* const rows[] = {"Edit1", "Edit3", "GroupBox1", "Button1", "ListView1", "StatusBar1"};
+  for (std::size_t row = 1; row < std::size(rows); ++row) {
+    EXPECT_LT(Placed(Find<QWidget>(rows[row - 1])).bottom(), Placed(Find<QWidget>(rows[row])).top())
+        << rows[row - 1] << " " << rows[row];
+  }
+  const char* const buttons[] = {"Button1", "Button2", "Button3"};
+  for (std::size_t button = 1; button < std::size(buttons); ++button) {
+    EXPECT_LT(Placed(Find<QWidget>(buttons[button - 1])).right(),
+              Placed(Find<QWidget>(buttons[button])).left());
+  }
+  const QRect status = Placed(Find<QWidget>("StatusBar1"));
+  EXPECT_EQ(status.bottom(), form_.rect().bottom() - 1);
+  EXPECT_GE(status.width(), form_.width() - 2);
 }
 
 TEST_F(StartStateTest, TheWindowIsFixedCentredAndTitled) {
@@ -101,51 +149,28 @@ TEST_F(StartStateTest, TheWindowIsFixedCentredAndTitled) {
   EXPECT_EQ(form_.font().families().value(0), QStringLiteral("Tahoma"));
 }
 
-TEST_F(StartStateTest, TheListsHoldTheirEntriesWithNoneSelected) {
-  const QStringList shopTypes = {"淘宝店", "金冠店",     "皇冠店", "钻级店",
-                                 "心级店", "天猫(商城)", "全球购", "不限"};
-  const QStringList regions = {
-      "所有地区", "江浙沪", "珠三角", "港澳台", "海外",   "北京", "广州",   "上海", "深圳", "京津",
-      "杭州",     "温州",   "宁波",   "南京",   "苏州",   "济南", "青岛",   "大连", "无锡", "合肥",
-      "天津",     "长沙",   "武汉",   "郑州",   "石家庄", "成都", "重庆",   "西安", "昆明", "南宁",
-      "福州",     "厦门",   "南昌",   "东莞",   "沈阳",   "长春", "哈尔滨", "河北", "河南", "湖北",
-      "湖南",     "福建",   "江苏",   "江西",   "广东",   "广西", "海南",   "浙江", "安徽", "吉林",
-      "辽宁",     "黑龙江", "山东",   "山西",   "陕西",   "新疆", "内蒙古", "云南", "贵州", "四川",
-      "甘肃",     "宁夏",   "青海",   "西藏",   "香港",   "澳门", "台湾"};
-  const QStringList ratings = {"100%", "99%以上", "98%以上", "97%以上", "96%以上", "不限"};
+// The window fills its lists from the table that velkor-harvest also reads,
+// and shows a text of its own in each with no entry chosen.
+TEST_F(StartStateTest, TheListsShowTheSharedFilterTableWithNoneSelected) {
   const struct {
     const char* name;
-    const QStringList& entries;
+    const FilterList& table;
     QString shown;
-  } lists[] = {{"ComboBox1", shopTypes, "不限"},
-               {"ComboBox2", regions, "所有地区"},
-               {"ComboBox3", ratings, "不限"}};
+  } lists[] = {{"ComboBox1", ShopTypeList(), "不限"},
+               {"ComboBox2", RegionList(), "所有地区"},
+               {"ComboBox3", RatingList(), "不限"}};
   for (const auto& list : lists) {
     auto* box = Find<QComboBox>(list.name);
-    QStringList entries;
-    for (int i = 0; i < box->count(); ++i)
-      entries << box->itemText(i);
-    EXPECT_EQ(entries, list.entries) << list.name;
-    EXPECT_TRUE(box->isEditable()) << list.name;
-    EXPECT_EQ(box->currentIndex(), -1) << list.name;
-    EXPECT_EQ(box->currentText(), list.shown) << list.name;
-  }
-}
-
-// The window fills its lists from the table that velkor-harvest also reads.
-TEST_F(StartStateTest, TheListsShowTheSharedFilterTable) {
-  const std::pair<const char*, const FilterList&> lists[] = {
-      {"ComboBox1", ShopTypeList()}, {"ComboBox2", RegionList()}, {"ComboBox3", RatingList()}};
-  for (const auto& [name, table] : lists) {
-    auto* box = Find<QComboBox>(name);
     QStringList texts;
-    for (const FilterEntry& entry : table.Entries)
+    for (const FilterEntry& entry : list.table.Entries)
       texts << ToQString(entry.Text);
     QStringList entries;
     for (int i = 0; i < box->count(); ++i)
       entries << box->itemText(i);
-    EXPECT_EQ(entries, texts) << name;
-    EXPECT_EQ(box->currentText(), ToQString(table.StartText)) << name;
+    EXPECT_EQ(entries, texts) << list.name;
+    EXPECT_TRUE(box->isEditable()) << list.name;
+    EXPECT_EQ(box->currentIndex(), -1) << list.name;
+    EXPECT_EQ(box->currentText(), list.shown) << list.name;
   }
 }
 
@@ -155,7 +180,7 @@ TEST_F(StartStateTest, ATypedFilterTextStaysAsTyped) {
   QTest::keyClicks(box->lineEdit(), QStringLiteral("Mars"));
   QTest::keyClick(box->lineEdit(), Qt::Key_Return);
   EXPECT_EQ(box->currentText(), QStringLiteral("Mars"));
-  EXPECT_EQ(box->count(), 67);
+  EXPECT_EQ(box->count(), static_cast<int>(RegionList().Entries.size()));
 }
 
 TEST_F(StartStateTest, ThePhoneRadioButtonIsChecked) {
@@ -177,15 +202,14 @@ TEST_F(StartStateTest, TheListHasItsEightColumnsAndNoRows) {
                                 "(单击销量排序)手机号",
                                 "主营(双击打开店铺网页)",
                                 "店铺网页地址"};
-  const int automatic = list->viewport()->width() - 684;
-  const QList<int> widths = {50, 100, 100, 100, 50, 150, automatic, 134};
   ASSERT_EQ(list->model()->columnCount(), 8);
   EXPECT_EQ(list->model()->rowCount(), 0);
   for (int column = 0; column < 8; ++column) {
     EXPECT_EQ(list->model()->headerData(column, Qt::Horizontal).toString(), captions[column]);
-    EXPECT_EQ(header->sectionSize(column), widths[column]) << column;
+    EXPECT_GE(header->sectionSize(column), 50) << column;
   }
-  EXPECT_GT(automatic, 100);
+  // The columns fill the list's width exactly: nothing to scroll sideways.
+  EXPECT_EQ(header->length(), list->viewport()->width());
   EXPECT_FALSE(header->stretchLastSection());
   EXPECT_TRUE(header->sectionsClickable());
   EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);

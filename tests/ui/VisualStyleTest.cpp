@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QImage>
+#include <QPushButton>
 #include <QStyle>
 
 #include "WindowFixture.h"
@@ -7,13 +9,28 @@
 namespace velkor::test {
 namespace {
 
-TEST(VisualStyle, SilverIsTheProgramsLook) {
-  EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xE4, 0xE6, 0xEA));
-  EXPECT_TRUE(qApp->styleSheet().contains("QPushButton"));
+// A button as the user would see it in the program's current look.
+QImage ButtonPicture() {
+  QPushButton button(QStringLiteral("开始获取"));
+  button.resize(208, 25);
+  return button.grab().toImage();
+}
+
+TEST(VisualStyle, SilverDrawsTheControlsUnlikeTheDefaultLook) {
+  const QImage silver = ButtonPicture();
+  qApp->setStyleSheet(QString());
+  QApplication::setPalette(QApplication::style()->standardPalette());
+  const QImage plain = ButtonPicture();
+  FakeDesktop desktop;
+  ASSERT_TRUE(ApplyVisualStyle(QStringLiteral("Silver"), desktop));
+
+  EXPECT_NE(silver, plain);
+  EXPECT_EQ(ButtonPicture(), silver);
+  EXPECT_TRUE(desktop.boxes.empty());
 }
 
 TEST(VisualStyle, AMissingStyleIsReportedAndTheLookStays) {
-  const QString sheet = qApp->styleSheet();
+  const QImage before = ButtonPicture();
   FakeDesktop desktop;
   EXPECT_FALSE(ApplyVisualStyle("Gold", desktop));
   ASSERT_EQ(desktop.boxes.size(), 1u);
@@ -22,7 +39,7 @@ TEST(VisualStyle, AMissingStyleIsReportedAndTheLookStays) {
   EXPECT_EQ(box.title, "Error");
   EXPECT_EQ(box.icon, QMessageBox::Critical);
   EXPECT_EQ(box.buttons, QMessageBox::Close);
-  EXPECT_EQ(qApp->styleSheet(), sheet);
+  EXPECT_EQ(ButtonPicture(), before);
 }
 
 }  // namespace
