@@ -27,7 +27,11 @@ constexpr int kAttempts = 100;
 }
 
 std::filesystem::path TemporaryPath(const std::filesystem::path& path, std::random_device& random) {
-  std::string name = "." + path.filename().string().substr(0, kNameBytesKept) + ".";
+  // Appended piece by piece: GCC 12 at -O3 takes "." + std::string&& for an
+  // overlapping copy (-Wrestrict).
+  std::string name = ".";
+  name += path.filename().string().substr(0, kNameBytesKept);
+  name += '.';
   std::uniform_int_distribution<std::size_t> letter(0, kSuffixLetters.size() - 1);
   for (std::size_t i = 0; i < kSuffixLength; ++i)
     name += kSuffixLetters[letter(random)];
