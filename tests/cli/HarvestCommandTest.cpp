@@ -383,7 +383,7 @@ TEST_F(HarvestCommandTest, TheCsvDefusesFormulasUnlessRawCsvIsGiven) {
   std::ofstream(folder_ / "raw.csv", std::ios::binary) << raw.StandardOutput();
   EXPECT_EQ(ReadCsv("raw.csv"), expected);
   for (std::size_t row = 1; row < expected.size(); ++row)
-    expected[row][0].insert(0, "'");
+    expected[row][0].insert(expected[row][0].begin(), '\'');
   EXPECT_EQ(ReadCsv("rows.csv"), expected);
 }
 
@@ -439,7 +439,7 @@ TEST_F(HarvestCommandTest, AHostileMarketplaceGivesTheWellBehavedShopsAndNoContr
   for (std::vector<std::string>& row : expected) {
     for (std::string& field : row) {
       if (field == ToUtf8(kFormulaContact) || field == ToUtf8(kFormulaAddress)) {
-        field.insert(0, "'");
+        field.insert(field.begin(), '\'');
         ++defused;
       }
     }
