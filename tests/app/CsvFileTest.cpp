@@ -16,6 +16,7 @@
 #include "platform/FileFailure.h"
 #include "platform/Utf.h"
 #include "support/FailingWrites.h"
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 #include "support/WorkbookReadBack.h"
 
@@ -24,11 +25,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
-
-std::string ReadFileText(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 const std::vector<std::string> kCaptions = {
     "店铺ID",      "旺旺ID", "地址", "销量", "(单击销量排序)手机号", "主营(双击打开店铺网页)",
@@ -192,7 +188,7 @@ TEST(CsvFile, AKillHalfWayThroughALargeFileLeavesTheOldFileWhole) {
   ASSERT_TRUE(paused);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
-  EXPECT_EQ(ReadFileText(path), "old rows\n");
+  EXPECT_EQ(ReadFileBytes(path), "old rows\n");
   const std::set<std::string> names = Names(folder.Path());
   EXPECT_EQ(names, midway);
   ASSERT_EQ(names.size(), 2u);
@@ -217,7 +213,7 @@ TEST(CsvFile, AFailedWriteLeavesTheOldFileWholeAndNoNewFile) {
       EXPECT_EQ(ToUtf8(failure.Message()),
                 "Cannot write file \"" + path.string() + "\". " + reason);
     }
-    EXPECT_EQ(ReadFileText(path), "old rows\n");
+    EXPECT_EQ(ReadFileBytes(path), "old rows\n");
     EXPECT_EQ(Names(folder), std::set<std::string>{"rows.csv"});
   };
   {

@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace velkor::test {
@@ -67,13 +65,6 @@ std::string Program::StandardOutput() const {
 
 std::string Program::StandardError() const {
   return ReadFileBytes(folder_ / "stderr");
-}
-
-std::string ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
 }
 
 }  // namespace velkor::test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/FileBytes.h"
+
 namespace velkor::test {
 
 // A program started in a folder of its own, its standard output and error
@@ -29,8 +31,5 @@ class Program {
   pid_t pid_ = -1;
   int status_ = -1;
 };
-
-// The whole content of a file.
-std::string ReadFileBytes(const std::filesystem::path& path);
 
 }  // namespace velkor::test

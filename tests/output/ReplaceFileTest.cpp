@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <stdexcept>
@@ -14,6 +13,7 @@
 #include "output/WriteAll.h"
 #include "platform/FileFailure.h"
 #include "platform/Utf.h"
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 
 namespace velkor {
@@ -21,14 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
 std::set<std::string> Names(const fs::path& folder) {
   std::set<std::string> names;
@@ -44,16 +38,17 @@ void ReplaceWith(const fs::path& path, const std::string& bytes) {
 TEST(ReplaceFile, FillsANewFileInTheTargetsFolderAndPutsItInPlace) {
   test::TempDir folder;
   const fs::path target = folder / "rows.csv";
-  WriteBytes(target, "old and longer");
+  WriteFileBytes(target, "old and longer");
   fs::path seen;
   ReplaceFile(target, [&](int file, const fs::path& temporary) {
     seen = temporary;
-    EXPECT_EQ(ReadBytes(target), "old and longer") << "the old file stays until the new is whole";
+    EXPECT_EQ(ReadFileBytes(target), "old and longer")
+        << "the old file stays until the new is whole";
     EXPECT_EQ(WriteAll(file, "new"), 0);
   });
   EXPECT_EQ(seen.parent_path(), folder.Path());
   EXPECT_THAT(seen.filename().string(), ::testing::MatchesRegex("\\.rows\\.csv\\.[A-Za-z0-9]+"));
-  EXPECT_EQ(ReadBytes(target), "new");
+  EXPECT_EQ(ReadFileBytes(target), "new");
   EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"rows.csv"});
 }
 
@@ -71,31 +66,31 @@ TEST(ReplaceFile, GivesTheModeOfAnOrdinaryCreate) {
 
 TEST(ReplaceFile, ReplacesASymbolicLinkAndLeavesItsTargetAlone) {
   test::TempDir folder;
-  WriteBytes(folder / "someone else's", "theirs");
+  WriteFileBytes(folder / "someone else's", "theirs");
   fs::create_symlink(folder / "someone else's", folder / "rows.csv");
   ReplaceWith(folder / "rows.csv", "ours");
   EXPECT_FALSE(fs::is_symlink(folder / "rows.csv"));
-  EXPECT_EQ(ReadBytes(folder / "rows.csv"), "ours");
-  EXPECT_EQ(ReadBytes(folder / "someone else's"), "theirs");
+  EXPECT_EQ(ReadFileBytes(folder / "rows.csv"), "ours");
+  EXPECT_EQ(ReadFileBytes(folder / "someone else's"), "theirs");
 }
 
 TEST(ReplaceFile, AFailedWriteLeavesTheOldFileAndNoNewOne) {
   test::TempDir folder;
-  WriteBytes(folder / "rows.csv", "old");
+  WriteFileBytes(folder / "rows.csv", "old");
   EXPECT_THROW(ReplaceFile(folder / "rows.csv",
                            [](int file, const fs::path&) {
                              WriteAll(file, "half");
                              throw std::runtime_error("the writer gave up");
                            }),
                std::runtime_error);
-  EXPECT_EQ(ReadBytes(folder / "rows.csv"), "old");
+  EXPECT_EQ(ReadFileBytes(folder / "rows.csv"), "old");
   EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"rows.csv"});
 }
 
 TEST(ReplaceFile, ATargetThatCannotBeReplacedNamesItsPathAndTheReason) {
   test::TempDir folder;
   fs::create_directory(folder / "taken.csv");
-  WriteBytes(folder / "plain", "kept");
+  WriteFileBytes(folder / "plain", "kept");
   const struct {
     fs::path path;
     std::string reason;

@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "platform/FileFailure.h"
 #include "platform/Utf.h"
 #include "support/FailingWrites.h"
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 
 namespace velkor {
@@ -20,14 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
 std::u16string PathText(const fs::path& path) {
   return FromUtf8(path.string());
@@ -64,7 +58,7 @@ TEST(SaveTextFile, WritesLittleEndianUnitsAfterAByteOrderMark) {
   test::TempDir folder;
   for (const Case& c : cases) {
     SaveTextFile(c.text, PathText(folder / "page.html"));
-    EXPECT_EQ(ReadBytes(folder / "page.html"), c.bytes) << "case " << &c - cases;
+    EXPECT_EQ(ReadFileBytes(folder / "page.html"), c.bytes) << "case " << &c - cases;
   }
 }
 
@@ -104,7 +98,7 @@ TEST(SaveTextFile, EndsEveryLineWithCrLfAndStopsAtTheFirstNul) {
       expected += static_cast<char>(unit & 0xFF);
       expected += static_cast<char>(unit >> 8);
     }
-    EXPECT_EQ(ReadBytes(folder / "page.html"), expected) << "case " << &c - cases;
+    EXPECT_EQ(ReadFileBytes(folder / "page.html"), expected) << "case " << &c - cases;
   }
 }
 
@@ -113,11 +107,11 @@ TEST(SaveTextFile, ReplacesALongerFileAndNamesFilesInUtf8) {
   const fs::path dump = folder / "店铺.html";
   SaveTextFile(std::u16string(10000, u'x'), PathText(dump));
   SaveTextFile(u"b", PathText(dump));
-  EXPECT_EQ(ReadBytes(dump), std::string("\xFF\xFE"
-                                         "b\0\r\0\n\0",
-                                         8));
+  EXPECT_EQ(ReadFileBytes(dump), std::string("\xFF\xFE"
+                                             "b\0\r\0\n\0",
+                                             8));
   SaveTextFile(u"", PathText(dump));
-  EXPECT_EQ(ReadBytes(dump), "\xFF\xFE");
+  EXPECT_EQ(ReadFileBytes(dump), "\xFF\xFE");
 }
 
 TEST(SaveTextFile, ResolvesRelativeNamesAgainstTheCurrentFolder) {
@@ -127,16 +121,16 @@ TEST(SaveTextFile, ResolvesRelativeNamesAgainstTheCurrentFolder) {
   SaveTextFile(u"a", u"店铺.html");
   const std::u16string failure = FailureOf(u"a", "missing/店铺.html");
   fs::current_path(before);
-  EXPECT_EQ(ReadBytes(folder / "店铺.html"), std::string("\xFF\xFE"
-                                                         "a\0\r\0\n\0",
-                                                         8));
+  EXPECT_EQ(ReadFileBytes(folder / "店铺.html"), std::string("\xFF\xFE"
+                                                             "a\0\r\0\n\0",
+                                                             8));
   EXPECT_EQ(failure, u"Cannot create file \"" + PathText(folder / "missing/店铺.html") +
                          u"\". No such file or directory");
 }
 
 TEST(SaveTextFile, AFileThatCannotBeCreatedNamesItsPathAndReason) {
   test::TempDir folder;
-  WriteBytes(folder / "plain", "kept");
+  WriteFileBytes(folder / "plain", "kept");
   fs::create_directory(folder / "folder.html");
   struct Case {
     fs::path path;
@@ -153,14 +147,14 @@ TEST(SaveTextFile, AFileThatCannotBeCreatedNamesItsPathAndReason) {
               u"Cannot create file \"" + PathText(c.path) + u"\". " + c.reason);
   }
   EXPECT_EQ(OpenFileCount(), openFiles);
-  EXPECT_EQ(ReadBytes(folder / "plain"), "kept");
+  EXPECT_EQ(ReadFileBytes(folder / "plain"), "kept");
   EXPECT_TRUE(fs::is_directory(folder / "folder.html"));
   EXPECT_TRUE(fs::is_empty(folder / "folder.html"));
 }
 
 TEST(SaveTextFile, WritesNeitherThroughALinkNorIntoAnythingButARegularFile) {
   test::TempDir folder;
-  WriteBytes(folder / "someone else's", "theirs");
+  WriteFileBytes(folder / "someone else's", "theirs");
   fs::create_symlink(folder / "someone else's", folder / "link.html");
   fs::create_symlink(folder / "nowhere", folder / "dangling.html");
   ASSERT_EQ(mkfifo((folder / "fifo.html").c_str(), 0600), 0);
@@ -188,7 +182,7 @@ TEST(SaveTextFile, WritesNeitherThroughALinkNorIntoAnythingButARegularFile) {
   char byte;
   EXPECT_EQ(read(reader, &byte, 1), 0) << "nothing went into the FIFO";
   close(reader);
-  EXPECT_EQ(ReadBytes(folder / "someone else's"), "theirs");
+  EXPECT_EQ(ReadFileBytes(folder / "someone else's"), "theirs");
   EXPECT_FALSE(fs::exists(folder / "nowhere"));
 }
 
@@ -203,9 +197,9 @@ TEST(SaveTextFile, AFailedWriteAfterCreationIsRaisedWithTheFileClosed) {
   }
   EXPECT_EQ(failure, u"Cannot write file \"" + PathText(dump) + u"\". File too large");
   EXPECT_EQ(OpenFileCount(), openFiles);
-  EXPECT_EQ(ReadBytes(dump), std::string("\xFF\xFE"
-                                         "a\0b\0",
-                                         6))
+  EXPECT_EQ(ReadFileBytes(dump), std::string("\xFF\xFE"
+                                             "a\0b\0",
+                                             6))
       << "what was written before the failure stays";
 }
 
