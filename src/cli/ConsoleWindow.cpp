@@ -10,6 +10,7 @@
 #include "harvest/HarvestAbandoned.h"
 #include "harvest/KeywordList.h"
 #include "harvest/PageCount.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 
@@ -31,10 +32,11 @@ ConsoleWindow::ConsoleWindow(const HarvestOptions& options, std::u16string keywo
     : options_(options),
       keywordList_(std::move(keywordList)),
       keywords_(SplitKeywordList(keywordList_)),
-      searchPrefix_(market.SearchEndpoint + u"/search?"),
       terminal_(isatty(STDERR_FILENO) == 1),
       fetcher_(PumpedBy([this] { ServeWhileWaiting(); })),
-      run_(*this, *this, std::move(market)) {}
+      run_(*this, pages_, std::move(market)) {
+  run_.AddObserver(*this);
+}
 
 void ConsoleWindow::KeepCookies(const std::vector<Cookie>& cookies) {
   for (const Cookie& cookie : cookies)
@@ -76,18 +78,39 @@ void ConsoleWindow::ShowInformation(const std::u16string& text) {
 // abandons the run after its entry, before the next one.
 void ConsoleWindow::Pause(std::chrono::milliseconds duration) {
   std::this_thread::sleep_for(duration);
-  ++entriesOnPage_;
   NoticeStopSignal();
   Draw();
 }
 
-FetchedPage ConsoleWindow::Get(const std::u16string& url) {
-  if (url.starts_with(searchPrefix_)) {
-    ++pagesStarted_;
-    entriesOnPage_ = 0;
-    Draw();
+void ConsoleWindow::PageBegun(const PagePlace& page, const std::u16string& url) {
+  const int pagesPerKeyword = ReadPageCount(options_.PageCountText).value_or(0);
+  pagesStarted_ = page.KeywordIndex * pagesPerKeyword + page.PageIndex + 1;
+  entriesOnPage_ = 0;
+  pageUrl_ = url;
+  ++resultsPagesBegun_;
+  Draw();
+}
+
+// A sign-in or verification page, or a changed layout, gives no entries; the
+// window says nothing then, but a user of a long harvest must be told.
+void ConsoleWindow::PageCut(const PagePlace& page, int entryCount) {
+  if (entryCount > 0) {
+    ++resultsPagesWithEntries_;
+    return;
   }
-  return pages_.Get(url);
+  const std::size_t keyword = static_cast<std::size_t>(page.KeywordIndex);
+  ClearLine();
+  Write(PrintableText(u"velkor-harvest: keyword '" +
+                      (keyword < keywords_.size() ? keywords_[keyword] : u"") + u"' page " +
+                      DecimalText(page.PageIndex + 1) + u", " + pageUrl_ +
+                      u": the results page held no shop entries; it may ask for a sign-in or "
+                      u"verification, or its layout may have changed") +
+        "\n");
+  Draw();
+}
+
+void ConsoleWindow::EntryHandled(const HandledEntry& entry) {
+  entriesOnPage_ = entry.EntryNumber;
 }
 
 void ConsoleWindow::ServeWhileWaiting() {

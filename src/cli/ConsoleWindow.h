@@ -9,10 +9,10 @@
 #include "app/FetcherPageSource.h"
 #include "cli/HarvestOptions.h"
 #include "cli/ProgressLine.h"
+#include "harvest/HarvestObserver.h"
 #include "harvest/HarvestRun.h"
 #include "harvest/HarvestWindow.h"
 #include "harvest/MarketSettings.h"
-#include "harvest/PageSource.h"
 #include "harvest/ResultList.h"
 #include "net/PageFetcher.h"
 
@@ -23,8 +23,8 @@ namespace velkor {
 // status line is a line of its own. Boxes become lines either way, and every
 // text is printed as PrintableText. A stop signal abandons the run at once: the
 // fetcher's message pump and the pause after each entry throw HarvestAbandoned
-// once it came.
-class ConsoleWindow : public HarvestWindow, private PageSource {
+// once it came. The progress follows what the run reports.
+class ConsoleWindow : public HarvestWindow, private HarvestObserver {
  public:
   ConsoleWindow(const HarvestOptions& options, std::u16string keywordList, MarketSettings market);
 
@@ -33,6 +33,12 @@ class ConsoleWindow : public HarvestWindow, private PageSource {
   void Run();
 
   ResultList& Results() override { return results_; }
+  // The run, to give it a plan and more observers before Run.
+  HarvestRun& Harvest() { return run_; }
+  // True when the run requested results pages and none held a shop entry.
+  bool NoResultsPageHeldEntries() const {
+    return resultsPagesBegun_ > 0 && resultsPagesWithEntries_ == 0;
+  }
 
   // Puts cookies from elsewhere (a cookie file) into the fetcher's store.
   void KeepCookies(const std::vector<Cookie>& cookies);
@@ -49,9 +55,9 @@ class ConsoleWindow : public HarvestWindow, private PageSource {
   void MakeLastRowVisible() override {}
   void Pause(std::chrono::milliseconds duration) override;
 
-  // Every page goes through here, so that the progress knows each results page.
-  FetchedPage Get(const std::u16string& url) override;
-  void SetUserAgent(const std::u16string& userAgent) override { pages_.SetUserAgent(userAgent); }
+  void PageBegun(const PagePlace& page, const std::u16string& url) override;
+  void PageCut(const PagePlace& page, int entryCount) override;
+  void EntryHandled(const HandledEntry& entry) override;
 
   void ServeWhileWaiting();
   void NoticeStopSignal();
@@ -63,15 +69,17 @@ class ConsoleWindow : public HarvestWindow, private PageSource {
   const HarvestOptions& options_;
   const std::u16string keywordList_;
   const std::vector<std::u16string> keywords_;
-  const std::u16string searchPrefix_;
   const bool terminal_;
   ResultList results_;
   PageFetcher fetcher_;
   FetcherPageSource pages_{fetcher_};
   HarvestRun run_;
   std::chrono::steady_clock::time_point start_;
-  std::int64_t pagesStarted_ = 0;
+  std::int64_t pagesStarted_ = 0;  // the current page's place in harvest order, from 1
   int entriesOnPage_ = 0;
+  std::u16string pageUrl_;
+  int resultsPagesBegun_ = 0;
+  int resultsPagesWithEntries_ = 0;
   std::string drawn_;
 };
 

@@ -55,7 +55,7 @@ void HarvestRun::Start() {
     return;
   }
   window_.Results().Clear();
-  nextRowIndex_ = 1;
+  nextRowIndex_ = plan_->FirstRowIndex();
   searchRunning_ = true;
   RunSearches(*pageCount);
 }
@@ -76,51 +76,80 @@ void HarvestRun::RunSearches(int pageCount) {
     return;
   }
   const std::u16string loc = LocValue(settings.Region);
-  for (const std::u16string& keyword : keywords) {
+  for (std::size_t k = 0; k < keywords.size(); ++k) {
     for (int pageIndex = 0; pageIndex < settings.PageCount; ++pageIndex) {
-      GetPageInfo(BuildSearchUrl(keyword, shopType, loc, goodRate, pageIndex, market_), keyword,
-                  pageIndex);
+      const PagePlace place{static_cast<int>(k), pageIndex};
+      if (plan_->TakesPage(place)) {
+        GetPageInfo(BuildSearchUrl(keywords[k], shopType, loc, goodRate, pageIndex, market_),
+                    keywords[k], pageIndex, place);
+      }
     }
   }
   window_.WriteStatusLine(u"任务完成");
   window_.ShowInformation(u"任务完成。");
 }
 
-void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& sType,
-                             int iPageIndex) {
-  pages_.SetUserAgent(kUserAgent);
-  const FetchedPage page = pages_.Get(sUrl);
-  const std::u16string shopScheme = ShopSchemeOf(page.FinalUrl);
-  int entryNumber = 0;
-  for (const std::u16string_view entry : CutShopEntries(page.Text)) {
-    ++entryNumber;
-    if (entryNumber > kShopsPerPage || !searchRunning_) {
-      return;
-    }
-    try {
-      HandleEntry(entry, sType, iPageIndex, entryNumber, shopScheme);
-    } catch (const Failure&) {
-      // A broken entry costs only itself: the run goes on with the next one.
-      // A programming error is no such failure and reaches the window.
-    }
+template <typename Call>
+void HarvestRun::Tell(const Call& call) {
+  for (HarvestObserver* observer : observers_) {
+    call(*observer);
   }
 }
 
+void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& sType,
+                             int iPageIndex, const PagePlace& place) {
+  Tell([&](HarvestObserver& o) { o.PageBegun(place, sUrl); });
+  pages_.SetUserAgent(kUserAgent);
+  const FetchedPage page = pages_.Get(sUrl);
+  const std::u16string shopScheme = ShopSchemeOf(page.FinalUrl);
+  const std::vector<std::u16string_view> entries = CutShopEntries(page.Text);
+  Tell([&](HarvestObserver& o) { o.PageCut(place, static_cast<int>(entries.size())); });
+  int entryNumber = 0;
+  for (const std::u16string_view entry : entries) {
+    ++entryNumber;
+    if (entryNumber > kShopsPerPage) {
+      break;
+    }
+    if (!searchRunning_) {
+      return;
+    }
+    if (plan_->HandledBefore(place, entryNumber)) {
+      continue;
+    }
+    HandledEntry handled{place, entryNumber, {}, std::nullopt};
+    bool pauses = true;
+    try {
+      HandleEntry(entry, sType, iPageIndex, handled, shopScheme);
+    } catch (const Failure&) {
+      // A broken entry costs only itself, its pause included: the run goes on
+      // with the next one. A programming error is no such failure and reaches
+      // the window.
+      pauses = false;
+    }
+    // Outside the guard: an observer that cannot keep the entry ends the run.
+    Tell([&](HarvestObserver& o) { o.EntryHandled(handled); });
+    if (pauses) {
+      window_.Pause(kPauseAfterEntry);
+    }
+  }
+  Tell([&](HarvestObserver& o) { o.PageFinished(place); });
+}
+
 void HarvestRun::HandleEntry(std::u16string_view entry, const std::u16string& sType, int iPageIndex,
-                             int entryNumber, const std::u16string& shopScheme) {
+                             HandledEntry& handled, const std::u16string& shopScheme) {
   ShopRecord record = ParseShopEntry(entry, sType, market_.MarketDomain);
+  handled.ShopUrl = record.ShopUrl;
   window_.WriteStatusLine(u"正在搜索第" + DecimalText(iPageIndex + 1) + u"页 第" +
-                          DecimalText(entryNumber) + u"个店铺 -" + record.ShopTitle +
+                          DecimalText(handled.EntryNumber) + u"个店铺 -" + record.ShopTitle +
                           u"    当前关键词:" + sType + u" 搜索设置:" + window_.ShopTypeText() +
                           u" " + window_.RegionText() + u" " + window_.RatingThresholdText());
-  if (!record.ShopUrl.empty()) {
+  if (!record.ShopUrl.empty() && plan_->TakesShop(record.ShopUrl)) {
     record.Contact = ReadShopContact(shopScheme + record.ShopUrl);
     const bool wangwangFirst = window_.CurrentContactPriority() == ContactPriority::WangwangFirst;
     if (!(wangwangFirst ? record.WangwangId : record.Contact).empty()) {
-      AppendRow(std::move(record), shopScheme);
+      handled.Row = AppendRow(std::move(record), shopScheme);
     }
   }
-  window_.Pause(kPauseAfterEntry);
 }
 
 std::u16string HarvestRun::ReadShopContact(const std::u16string& shopAddress) {
@@ -139,7 +168,7 @@ std::u16string HarvestRun::ReadShopContact(const std::u16string& shopAddress) {
   return ParseContact(page);
 }
 
-void HarvestRun::AppendRow(ShopRecord record, const std::u16string& shopScheme) {
+ShopRecord HarvestRun::AppendRow(ShopRecord record, const std::u16string& shopScheme) {
   record.RowNumber = DecimalText(nextRowIndex_);
   window_.Results().Append(record, shopScheme);
   try {
@@ -148,6 +177,7 @@ void HarvestRun::AppendRow(ShopRecord record, const std::u16string& shopScheme) 
     window_.ShowInformation(u"异常:" + MessageOf(failure));
   }
   ++nextRowIndex_;
+  return record;
 }
 
 }  // namespace velkor

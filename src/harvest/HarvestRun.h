@@ -2,7 +2,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "harvest/HarvestObserver.h"
+#include "harvest/HarvestPlan.h"
 #include "harvest/HarvestWindow.h"
 #include "harvest/MarketSettings.h"
 #include "harvest/PageSource.h"
@@ -25,6 +28,11 @@ class HarvestRun {
   // Ends the handling of entries; the run still fetches its remaining pages.
   void Stop() { searchRunning_ = false; }
 
+  // The plan stays the run's until another is set; it outlives the run.
+  void SetPlan(HarvestPlan& plan) { plan_ = &plan; }
+  // Observers are told in the order they were added; each outlives the run.
+  void AddObserver(HarvestObserver& observer) { observers_.push_back(&observer); }
+
   bool SearchRunning() const { return searchRunning_; }
   int NextRowIndex() const { return nextRowIndex_; }
   bool InProgress() const { return inProgress_; }
@@ -33,15 +41,24 @@ class HarvestRun {
   void RunSearches(int pageCount);
   // Handles one results page: sUrl from BuildSearchUrl, sType the raw keyword,
   // iPageIndex counted from 0.
-  void GetPageInfo(const std::u16string& sUrl, const std::u16string& sType, int iPageIndex);
+  // place is where the page stands in the harvest.
+  void GetPageInfo(const std::u16string& sUrl, const std::u16string& sType, int iPageIndex,
+                   const PagePlace& place);
+  // Fills in what the entry gave as it goes, so that an abandoned entry still
+  // tells what it had.
   void HandleEntry(std::u16string_view entry, const std::u16string& sType, int iPageIndex,
-                   int entryNumber, const std::u16string& shopScheme);
+                   HandledEntry& handled, const std::u16string& shopScheme);
   std::u16string ReadShopContact(const std::u16string& shopAddress);
-  void AppendRow(ShopRecord record, const std::u16string& shopScheme);
+  ShopRecord AppendRow(ShopRecord record, const std::u16string& shopScheme);
+  template <typename Call>
+  void Tell(const Call& call);
 
   HarvestWindow& window_;
   PageSource& pages_;
   MarketSettings market_;
+  HarvestPlan plainPlan_;
+  HarvestPlan* plan_ = &plainPlan_;
+  std::vector<HarvestObserver*> observers_;
   bool searchRunning_ = false;
   int nextRowIndex_ = 1;
   bool inProgress_ = false;

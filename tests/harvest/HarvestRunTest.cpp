@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -573,6 +574,178 @@ TEST(HarvestRunTest, EveryStartSetsTheFlagAndNumbersFromOne) {
     h.Start(u"a", u"1");
     EXPECT_TRUE(h.run.SearchRunning()) << "the end of a run leaves the flag set";
     EXPECT_THAT(h.Column(&ShopRecord::RowNumber), ElementsAre(u"1", u"2"));
+  }
+}
+
+// What the run tells, in one list with the requests and pauses it makes, so
+// that the order of the calls shows against the work they report.
+struct ToldRun : HarvestObserver {
+  Harness h;
+  std::vector<std::string> told;
+
+  ToldRun() {
+    h.run.AddObserver(*this);
+    h.pages.whileWaiting = [this](const std::u16string& url) {
+      told.push_back("get " + ToUtf8(url.substr(url.find(u"://") + 3, 12)));
+    };
+    h.window.onStatusLine = [this](const std::u16string& line) {
+      if (line != u"任务完成")
+        told.push_back("status");
+    };
+  }
+  void PageBegun(const PagePlace& page, const std::u16string& url) override {
+    EXPECT_EQ(url, ResultsUrl(page.KeywordIndex == 0 ? u"a" : u"b", page.PageIndex));
+    told.push_back("begun " + Place(page));
+  }
+  void PageCut(const PagePlace& page, int entryCount) override {
+    told.push_back("cut " + Place(page) + " " + std::to_string(entryCount));
+  }
+  void EntryHandled(const HandledEntry& entry) override {
+    told.push_back("handled " + Place(entry.Page) + " " + std::to_string(entry.EntryNumber) + " " +
+                   ToUtf8(entry.ShopUrl) + " " +
+                   (entry.Row ? ToUtf8(entry.Row->RowNumber + u" " + entry.Row->ShopTitle)
+                              : std::string("none")));
+  }
+  void PageFinished(const PagePlace& page) override { told.push_back("finished " + Place(page)); }
+
+  static std::string Place(const PagePlace& page) {
+    return std::to_string(page.KeywordIndex) + "/" + std::to_string(page.PageIndex);
+  }
+};
+
+TEST(HarvestRunTest, TellsEachPageAndEntryAsItIsDone) {
+  ToldRun r;
+  std::vector<GeneratedShop> shops = Shops(u"a", 2);
+  r.h.ServeResults(u"a", 0, shops);
+  r.h.pages.Serve(ShopPageUrl(shops[1]), ShopPage(u""));
+  r.h.pages.Serve(ResultsUrl(u"a", 1), u"<html>请登录</html>");
+  r.h.ServeResults(u"b", 0, Shops(u"b", 1));
+  r.h.pages.Fail(ResultsUrl(u"b", 1), u"HTTP/1.1 500 Internal Server Error");
+  r.h.window.onMakeLastRowVisible = [&] { r.told.push_back("row"); };
+  EXPECT_THROW(r.h.Start(u"a|b", u"2"), Failure);
+
+  EXPECT_THAT(r.told, ElementsAre("begun 0/0", "get market.test/", "cut 0/0 3",  //
+                                  "status", "get a1.shop.test", "row",           //
+                                  "handled 0/0 1 a1.shop.test 1 a:店a1",         //
+                                  "status", "get a2.shop.test", "handled 0/0 2 a2.shop.test none",
+                                  "status", "handled 0/0 3  none", "finished 0/0",  //
+                                  "begun 0/1", "get market.test/", "cut 0/1 0", "finished 0/1",
+                                  "begun 1/0", "get market.test/", "cut 1/0 2",  //
+                                  "status", "get b1.shop.test", "row",           //
+                                  "handled 1/0 1 b1.shop.test 2 b:店b1",         //
+                                  "status", "handled 1/0 2  none", "finished 1/0", "begun 1/1",
+                                  "get market.test/"));
+  EXPECT_EQ(r.h.window.pauses.size(), 5u);
+}
+
+TEST(HarvestRunTest, StopAndBrokenEntriesAreToldAsTheyEnd) {
+  ToldRun r;
+  const std::vector<GeneratedShop> shops = Shops(u"a", 3);
+  r.h.ServeResults(u"a", 0, shops);
+  r.h.ServeResults(u"a", 1, shops);
+  r.h.window.onStatusLine = [&](const std::u16string& line) {
+    if (line == EntryLine(1, 1, u"a:店a1", u"a"))
+      throw Failure(u"broken");
+    if (line == EntryLine(1, 2, u"a:店a2", u"a"))
+      r.h.run.Stop();
+  };
+  r.h.pages.whileWaiting = nullptr;
+  r.h.Start(u"a", u"2");
+
+  EXPECT_THAT(r.told, ElementsAre("begun 0/0", "cut 0/0 4", "handled 0/0 1 a1.shop.test none",
+                                  "handled 0/0 2 a2.shop.test 1 a:店a2",  //
+                                  "begun 0/1", "cut 0/1 4"))
+      << "a stopped page is not finished";
+  EXPECT_EQ(r.h.window.pauses.size(), 1u) << "the broken entry has no pause";
+}
+
+// A plan that has seen part of the harvest before: the pages, entries and
+// shops it names are skipped.
+struct KnownPlan : HarvestPlan {
+  std::set<PagePlace> finished;
+  std::set<std::pair<PagePlace, int>> handled;
+  std::set<std::u16string> shops;
+  int firstRow = 1;
+  std::vector<std::string> asked;
+
+  int FirstRowIndex() override { return firstRow; }
+  bool TakesPage(const PagePlace& page) override {
+    asked.push_back("page " + ToldRun::Place(page));
+    return !finished.contains(page);
+  }
+  bool HandledBefore(const PagePlace& page, int entryNumber) override {
+    asked.push_back("entry " + ToldRun::Place(page) + " " + std::to_string(entryNumber));
+    return handled.contains({page, entryNumber});
+  }
+  bool TakesShop(const std::u16string& shopUrl) override {
+    asked.push_back("shop " + ToUtf8(shopUrl));
+    return !shops.contains(shopUrl);
+  }
+};
+
+TEST(HarvestRunTest, APlanSkipsWhatWasDoneBeforeWithoutARequest) {
+  ToldRun r;
+  KnownPlan plan;
+  plan.finished = {{0, 0}};
+  plan.handled = {{{0, 1}, 1}};
+  plan.shops = {u"a3.shop.test"};
+  plan.firstRow = 7;
+  r.h.run.SetPlan(plan);
+  const std::vector<GeneratedShop> shops = Shops(u"a", 4);
+  r.h.ServeResults(u"a", 0, shops);
+  r.h.ServeResults(u"a", 1, shops);
+  r.h.Start(u"a", u"2");
+
+  EXPECT_THAT(plan.asked, ElementsAre("page 0/0", "page 0/1", "entry 0/1 1", "entry 0/1 2",
+                                      "shop a2.shop.test", "entry 0/1 3", "shop a3.shop.test",
+                                      "entry 0/1 4", "shop a4.shop.test", "entry 0/1 5"));
+  EXPECT_THAT(r.told,
+              ElementsAre("begun 0/1", "get market.test/", "cut 0/1 5",  //
+                          "status", "get a2.shop.test", "handled 0/1 2 a2.shop.test 7 a:店a2",
+                          "status", "handled 0/1 3 a3.shop.test none",  //
+                          "status", "get a4.shop.test", "handled 0/1 4 a4.shop.test 8 a:店a4",
+                          "status", "handled 0/1 5  none", "finished 0/1"));
+  EXPECT_THAT(r.h.Column(&ShopRecord::RowNumber), ElementsAre(u"7", u"8"));
+  EXPECT_EQ(r.h.window.pauses.size(), 4u) << "the skipped shop's entry still pauses";
+  EXPECT_EQ(r.h.run.NextRowIndex(), 9);
+}
+
+// A plan or an observer that fails ends the run as a failed results page
+// does; the entry's guard does not swallow it.
+TEST(HarvestRunTest, AFailingPlanOrObserverEndsTheRun) {
+  struct FailingObserver : HarvestObserver {
+    void EntryHandled(const HandledEntry& entry) override {
+      if (entry.EntryNumber == 2)
+        throw Failure(u"disk full");
+    }
+  };
+  struct FailingPlan : HarvestPlan {
+    bool TakesPage(const PagePlace& page) override {
+      if (page.PageIndex == 1)
+        throw Failure(u"harvest failed elsewhere");
+      return true;
+    }
+  };
+  for (const bool byObserver : {true, false}) {
+    SCOPED_TRACE(byObserver ? "observer" : "plan");
+    Harness h;
+    FailingObserver observer;
+    FailingPlan plan;
+    if (byObserver)
+      h.run.AddObserver(observer);
+    else
+      h.run.SetPlan(plan);
+    h.ServeResults(u"a", 0, Shops(u"a", 3));
+    h.ServeResults(u"a", 1, Shops(u"a", 3));
+    try {
+      h.Start(u"a", u"2");
+      ADD_FAILURE() << "the run went on";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.Message(), byObserver ? u"disk full" : u"harvest failed elsewhere");
+    }
+    EXPECT_EQ(h.window.results.Count(), byObserver ? 2 : 3);
+    EXPECT_EQ(h.window.pauses.size(), byObserver ? 1u : 4u);
+    EXPECT_TRUE(h.window.boxes.empty());
   }
 }
 

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "harvest/ShopRecord.h"
+
+namespace velkor {
+
+// A results page's place in the harvest: the keyword's index in the split
+// keyword list and the page index, both from 0. Harvest order is keyword, then
+// page, then entry.
+struct PagePlace {
+  int KeywordIndex = 0;
+  int PageIndex = 0;
+
+  friend auto operator<=>(const PagePlace&, const PagePlace&) = default;
+};
+
+// One entry the run has done with.
+struct HandledEntry {
+  PagePlace Page;
+  int EntryNumber = 0;     // from 1, in page order
+  std::u16string ShopUrl;  // as the entry gives it; empty when it has none or was not read
+  // The row appended for it, RowNumber included; none when it gave no row.
+  std::optional<ShopRecord> Row;
+};
+
+// What a harvest run tells about itself, as it happens, on the run's thread.
+// The progress line and a journal read the run through this, never through the
+// URLs it fetches.
+//
+// For every results page the run requests, in harvest order:
+//   PageBegun, before the request (and before its user agent is set);
+//   PageCut, once the page has been fetched and cut into its entries;
+//   EntryHandled, once for each entry handled, in page order;
+//   PageFinished, once every entry that the run handles on this page (the
+//     first kShopsPerPage) is handled or was handled before; also for a page
+//     without entries, right after its PageCut.
+// A page whose fetch fails gets PageBegun only. A page left early (Stop, or a
+// failure leaving the run) gets no PageFinished. A page that the plan skips
+// (HarvestPlan::TakesPage) gets no call at all.
+//
+// EntryHandled comes after the entry's row, if any, has been appended and
+// before the pause that follows the entry; an entry that a failure abandoned
+// is handled too, without a row. An entry that the plan says was handled
+// before is skipped without a call. An entry that does not come to its end
+// (a failure that leaves the run) gets no call.
+//
+// A failure thrown by an observer is not swallowed by the entry's guard: it
+// leaves the run as a failed results page does, the rows so far kept. The
+// calls have empty defaults, so an observer overrides only what it reads.
+class HarvestObserver {
+ public:
+  virtual ~HarvestObserver() = default;
+
+  virtual void PageBegun(const PagePlace& /*page*/, const std::u16string& /*url*/) {}
+  virtual void PageCut(const PagePlace& /*page*/, int /*entryCount*/) {}
+  virtual void EntryHandled(const HandledEntry& /*entry*/) {}
+  virtual void PageFinished(const PagePlace& /*page*/) {}
+};
+
+}  // namespace velkor
