@@ -4,6 +4,7 @@
 
 #include "postgres/DatabaseFailure.h"
 #include "postgres/PostgresConnection.h"
+#include "postgres/PostgresTransaction.h"
 #include "support/PostgresServer.h"
 
 namespace velkor {
@@ -80,6 +81,29 @@ TEST_F(PostgresConnectionTest, ARefusedStatementNamesItsReasonAndTheConnectionGo
 
   EXPECT_EQ(FailureOf([&] { connection.ExecuteScript("SELEKT 1"); }).SqlState(), "42601");
   EXPECT_EQ(connection.Execute("SELECT count(*) FROM Shops").Value(0, 0), "1");
+}
+
+TEST_F(PostgresConnectionTest, ATransactionKeepsItsStatementsOnlyWhenCommitted) {
+  PostgresConnection connection(server_.Uri("velkor"));
+  connection.ExecuteScript("CREATE TABLE Pages (Place integer PRIMARY KEY)");
+  {
+    PostgresTransaction kept(connection);
+    connection.Execute("INSERT INTO Pages VALUES (1)");
+    kept.Commit();
+  }
+  {
+    PostgresTransaction left(connection);
+    connection.Execute("INSERT INTO Pages VALUES (2)");
+  }
+  try {
+    PostgresTransaction failed(connection);
+    connection.Execute("INSERT INTO Pages VALUES (3)");
+    connection.Execute("INSERT INTO Pages VALUES (1)");
+    failed.Commit();
+  } catch (const DatabaseFailure& failure) {
+    EXPECT_EQ(failure.SqlState(), "23505");
+  }
+  EXPECT_EQ(connection.Execute("SELECT string_agg(Place::text, ',') FROM Pages").Value(0, 0), "1");
 }
 
 TEST_F(PostgresConnectionTest, AWrongPasswordIsAClearFailureThatDoesNotShowIt) {
