@@ -76,7 +76,7 @@ BENCHMARK(BM_HarvestTwoKeywordsThreePages)->Iterations(1)->Unit(benchmark::kSeco
 
 // The rows that the well-behaved shops of the hostile page give, and the read
 // time-out that ends its stalls soon.
-constexpr int kHostileRows = 13;
+constexpr int kHostileRows = 12;
 constexpr std::chrono::milliseconds kShortReadTimeOut{1000};
 
 void BM_HarvestHostileMarketplace(benchmark::State& state) {

@@ -32,6 +32,8 @@ enum Option {
   kSearchEndpoint,
   kRawCsv,
   kCookies,
+  kJournal,
+  kUnique,
   kListFilters,
   kHelp,
   kVersion,
@@ -49,6 +51,8 @@ constexpr option kOptions[] = {
     {"search-endpoint", required_argument, nullptr, kSearchEndpoint},
     {"raw-csv", no_argument, nullptr, kRawCsv},
     {"cookies", required_argument, nullptr, kCookies},
+    {"journal", required_argument, nullptr, kJournal},
+    {"unique", no_argument, nullptr, kUnique},
     {"list-filters", no_argument, nullptr, kListFilters},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
@@ -69,6 +73,8 @@ std::optional<OutputKind> KindOf(const std::string& output) {
     return OutputKind::CsvToStandardOutput;
   if (EndsWithIgnoringAsciiCase(output, ".csv"))
     return OutputKind::CsvFile;
+  if (EndsWithIgnoringAsciiCase(output, ".jsonl"))
+    return OutputKind::JsonLines;
   if (EndsWithIgnoringAsciiCase(ToUtf8(WithWorkbookExtension(FromUtf8(output))), ".xlsx"))
     return OutputKind::Workbook;
   return std::nullopt;
@@ -91,7 +97,7 @@ std::optional<std::string> FilterProblem(const HarvestOptions& options) {
 CommandLine Check(HarvestOptions options) {
   if (options.KeywordList && options.KeywordFile)
     return UsageError{"give either a keyword list or --keyword-file, not both"};
-  if (!options.KeywordList && !options.KeywordFile)
+  if (!options.KeywordList && !options.KeywordFile && !options.Journal)
     return UsageError{"missing keyword list"};
   if (!ReadPageCount(options.PageCountText))
     return UsageError{"请输入有效的页数"};
@@ -101,8 +107,10 @@ CommandLine Check(HarvestOptions options) {
     return UsageError{"missing --output FILE"};
   const std::optional<OutputKind> kind = KindOf(options.Output);
   if (!kind)
-    return UsageError{"--output must name an .xlsx or .csv file, or - for standard output"};
+    return UsageError{"--output must name an .xlsx, .csv or .jsonl file, or - for standard output"};
   options.Kind = *kind;
+  if (options.Journal && options.Journal->empty())
+    return UsageError{"--journal needs a file name"};
   if (options.SearchEndpoint) {
     if (const auto problem = SearchEndpointProblem(*options.SearchEndpoint))
       return UsageError{*problem};
@@ -132,7 +140,10 @@ CommandLine ReadCommandLine(int argc, char** argv) {
                          false,
                          std::nullopt,
                          false,
-                         std::nullopt};
+                         std::nullopt,
+                         std::nullopt,
+                         false,
+                         {}};
   std::optional<InformationRequest> request;
   // getopt names an unknown option or a missing argument itself, after the
   // program's name.
@@ -153,17 +164,22 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         break;
       case kPages:
         options.PageCountText = FromUtf8(value);
+        options.SettingsGiven.insert(HarvestSetting::PageCount);
         break;
       case kShopType:
         options.ShopType = FromUtf8(value);
+        options.SettingsGiven.insert(HarvestSetting::ShopType);
         break;
       case kRegion:
         options.Region = FromUtf8(value);
+        options.SettingsGiven.insert(HarvestSetting::Region);
         break;
       case kRating:
         options.RatingThreshold = FromUtf8(value);
+        options.SettingsGiven.insert(HarvestSetting::RatingThreshold);
         break;
       case kPriority:
+        options.SettingsGiven.insert(HarvestSetting::ContactPriority);
         if (value == "phone")
           options.ContactPriority = ContactPriority::PhoneFirst;
         else if (value == "wangwang")
@@ -179,6 +195,14 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         break;
       case kSearchEndpoint:
         options.SearchEndpoint = value;
+        options.SettingsGiven.insert(HarvestSetting::SearchEndpoint);
+        break;
+      case kJournal:
+        options.Journal = value;
+        break;
+      case kUnique:
+        options.Unique = true;
+        options.SettingsGiven.insert(HarvestSetting::Unique);
         break;
       case kRawCsv:
         options.RawCsv = true;
@@ -213,6 +237,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
 std::string UsageText() {
   return "Usage: velkor-harvest [OPTION]... --output FILE KEYWORD-LIST\n"
          "   or: velkor-harvest [OPTION]... --output FILE --keyword-file FILE\n"
+         "   or: velkor-harvest [OPTION]... --output FILE --journal FILE\n"
          "Search the marketplace's shops for every keyword and write the shops found,\n"
          "the same rows the Velkor window lists and exports.\n"
          "\n"
@@ -229,8 +254,9 @@ std::string UsageText() {
          "                        which contact a shop must have to be listed\n"
          "                          (default phone)\n"
          "  --output FILE         required: FILE.xlsx (a name without an extension\n"
-         "                          gets .xlsx), FILE.csv (UTF-8), or - for CSV on\n"
-         "                          standard output\n"
+         "                          gets .xlsx), FILE.csv (UTF-8), FILE.jsonl (JSON\n"
+         "                          Lines: one object a row, its eight fields as\n"
+         "                          strings), or - for CSV on standard output\n"
          "  --sort-by-sales       order the rows by sales, largest first, before writing\n"
          "  --raw-csv             write CSV texts exactly as found; without it a text\n"
          "                          beginning with = + - @ ', a tab or a carriage\n"
@@ -244,6 +270,12 @@ std::string UsageText() {
          "                          Netscape format (as curl -b reads it), into the\n"
          "                          cookie store before the first request; the file\n"
          "                          is never written and its values never printed\n"
+         "  --journal FILE        keep the harvest in FILE (an SQLite database) as it\n"
+         "                          goes; the same command run again resumes it. Without\n"
+         "                          a keyword list, the harvest in FILE is resumed, or\n"
+         "                          written again when it is finished\n"
+         "  --unique              one row per shop: skip a shop this harvest has\n"
+         "                          handled before\n"
          "  --help                display this help and exit\n"
          "  --version             output version information and exit\n"
          "\n"
@@ -251,11 +283,20 @@ std::string UsageText() {
          "The first Ctrl-C or SIGTERM gives up the page being fetched at once and writes\n"
          "the rows found so far; a second one ends the program at once.\n"
          "\n"
+         "A resumable harvest: stopped, failed or killed, the same command goes on where\n"
+         "it stopped, and a finished journal writes its rows again in any format:\n"
+         "  velkor-harvest --journal shops.journal --pages 100 --keyword-file kw.txt \\\n"
+         "    --output shops.xlsx\n"
+         "  velkor-harvest --journal shops.journal --output shops.csv\n"
+         "\n"
          "Exit status: 0 when the search completed and the file was written; 1 when a\n"
-         "results page failed, --sort-by-sales met a sales text it cannot read (the\n"
-         "rows are written in harvest order) or the file could not be written; 2 for a\n"
-         "usage error or a cookie file that cannot be read or holds a malformed line;\n"
-         "130 or 143 when stopped by SIGINT or SIGTERM (the rows are written).\n";
+         "results page failed, the journal could not be written, --sort-by-sales met a\n"
+         "sales text it cannot read (the rows are written in harvest order) or the file\n"
+         "could not be written; 2 for a usage error, a cookie file that cannot be read\n"
+         "or holds a malformed line, or a journal that is not this harvest's; 3 when\n"
+         "results pages were requested and none held a shop entry (each such page is\n"
+         "named on standard error); 130 or 143 when stopped by SIGINT or SIGTERM (the\n"
+         "rows are written).\n";
 }
 
 std::string FilterListsText() {

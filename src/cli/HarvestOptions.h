@@ -1,15 +1,17 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 
 #include "harvest/ContactPriority.h"
+#include "journal/HarvestSettings.h"
 
 namespace velkor {
 
 // How velkor-harvest writes its rows, by the name given to --output.
-enum class OutputKind { Workbook, CsvFile, CsvToStandardOutput };
+enum class OutputKind { Workbook, CsvFile, CsvToStandardOutput, JsonLines };
 
 // A harvest as the command line asks for it. The texts are those the window's
 // controls would hold.
@@ -27,6 +29,11 @@ struct HarvestOptions {
   std::optional<std::string> SearchEndpoint;
   bool RawCsv;  // CSV texts as they are, with no apostrophe before a formula
   std::optional<std::string> CookieFile;
+  std::optional<std::string> Journal;
+  bool Unique;
+  // The settings of the harvest that the command line gave; a journal's stand
+  // for the others when no keyword list is given.
+  std::set<HarvestSetting> SettingsGiven;
 };
 
 enum class InformationRequest { Help, Version, ListFilters };

@@ -12,9 +12,11 @@
 #include <variant>
 
 #include "app/CsvFile.h"
+#include "app/JsonLines.h"
 #include "app/ResultListRows.h"
 #include "automation/XlsxFile.h"
 #include "cli/ConsoleWindow.h"
+#include "cli/HarvestJournal.h"
 #include "cli/HarvestOptions.h"
 #include "cli/PrintableText.h"
 #include "cli/StopSignals.h"
@@ -22,6 +24,8 @@
 #include "harvest/HarvestAbandoned.h"
 #include "harvest/KeywordFile.h"
 #include "harvest/MarketSettings.h"
+#include "harvest/OneRowPerShop.h"
+#include "journal/JournalFailure.h"
 #include "net/CookieFile.h"
 #include "output/WriteAll.h"
 #include "platform/AnsiCodePage.h"
@@ -37,6 +41,7 @@ namespace {
 constexpr int kCompleted = 0;
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
+constexpr int kNoEntries = 3;
 
 // Each line of a text, as PrintableText; the "\r\n" of a socket error's
 // message ends a line of its own.
@@ -113,6 +118,9 @@ void WriteRows(const HarvestOptions& options, const ResultList& results) {
     case OutputKind::CsvFile:
       SaveCsvFile(rows, formulas, options.Output);
       return;
+    case OutputKind::JsonLines:
+      SaveJsonLinesFile(results, options.Output);
+      return;
     case OutputKind::Workbook:
       try {
         if (!ExportToExcel(rows, FromUtf8(options.Output), [](bool) {}))
@@ -150,12 +158,14 @@ bool WriteResults(const HarvestOptions& options, const ResultList& harvested) {
   return completed;
 }
 
-int Harvest(const HarvestOptions& options) {
+int Harvest(HarvestOptions options) {
   std::u16string keywordList;
   std::vector<Cookie> cookies;
   try {
-    keywordList = options.KeywordFile ? ReadKeywordFile(*options.KeywordFile)
-                                      : FromUtf8(*options.KeywordList);
+    if (options.KeywordFile)
+      keywordList = ReadKeywordFile(*options.KeywordFile);
+    else if (options.KeywordList)
+      keywordList = FromUtf8(*options.KeywordList);
     if (options.CookieFile)
       cookies = ReadCookieFile(*options.CookieFile);
   } catch (const Failure& failure) {
@@ -168,10 +178,28 @@ int Harvest(const HarvestOptions& options) {
   MarketSettings market = CompiledMarketSettings();
   if (options.SearchEndpoint)
     market.SearchEndpoint = FromUtf8(*options.SearchEndpoint);
+  std::unique_ptr<Journal> journal;
+  if (options.Journal) {
+    try {
+      journal = OpenHarvestJournal(options, keywordList, market);
+    } catch (const JournalRefusal& refusal) {
+      return Refuse(ToUtf8(refusal.Message()));
+    } catch (const JournalFailure& failure) {
+      PrintLine(FailureLine(failure));
+      return kFailed;
+    }
+  }
 
   CatchStopSignals();
   ConsoleWindow window(options, std::move(keywordList), std::move(market));
   window.KeepCookies(cookies);
+  OneRowPerShop oneRowPerShop;
+  if (journal) {
+    window.Harvest().SetPlan(*journal);
+    window.Harvest().AddObserver(*journal);
+  } else if (options.Unique) {
+    window.Harvest().SetPlan(oneRowPerShop);
+  }
   int status = kCompleted;
   try {
     window.Run();
@@ -181,10 +209,23 @@ int Harvest(const HarvestOptions& options) {
     PrintLine(FailureLine(failure));
     status = kFailed;
   }
-  if (!WriteResults(options, window.Results()))
+  // The journal holds the rows of every run of the harvest, this one's too.
+  ResultList kept;
+  if (journal) {
+    try {
+      for (const ShopRecord& row : journal->Rows())
+        kept.Append(row, u"http://");
+    } catch (const JournalFailure& failure) {
+      PrintLine(FailureLine(failure));
+      return kFailed;
+    }
+  }
+  if (!WriteResults(options, journal ? kept : window.Results()))
     return kFailed;
   if (status == kCompleted && StopSignal() != 0)
     return 128 + StopSignal();
+  if (status == kCompleted && window.NoResultsPageHeldEntries())
+    return kNoEntries;
   return status;
 }
 

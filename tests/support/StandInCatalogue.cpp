@@ -30,11 +30,15 @@ constexpr std::array kHostileShopPageKinds{ShopPageKind::Stall,
                                            ShopPageKind::ControlCharacterRedirect,
                                            ShopPageKind::ManyCookies,
                                            ShopPageKind::FormulaContact,
-                                           ShopPageKind::FormulaAddress};
+                                           ShopPageKind::FormulaAddress,
+                                           ShopPageKind::Endless};
 constexpr int kHostileShops = 1000;
 constexpr std::size_t kHandledShops = 20;  // the entries a harvest handles per results page
 constexpr int kHostileCookieLines = 20000;
 constexpr std::size_t kHugeGoodsBytes = 50 * 1024 * 1024;
+constexpr std::size_t kEndlessPieceBytes = 64 * 1024;
+// Where a shop page's list of goods ends.
+constexpr std::string_view kAfterGoods = "</ul>\n</div>\n</div>";
 constexpr int kNestingDepth = 100000;
 constexpr std::string_view kMalformedGbk = "\x81\x20\xFF\xA1\x7F\xFE";
 constexpr std::string_view kMalformedUtf8 = "\xC3\x28\xFF\xED\xA0\x80\xF4\x90\x80";
@@ -77,16 +81,24 @@ std::string ShopPageWith(const GeneratedShop& shop, const std::u16string& charse
                                             before, insertion));
 }
 
-// Goods lines in GBK up to the size of a huge page.
-std::string HugeGoods() {
+// Goods lines in GBK, at least size bytes of them.
+std::string Goods(std::size_t size) {
   const std::string line = Gbk().Encode(
       u"  <li><a href=\"//item.taobao.com/item.htm?id=1\">"
       u"秋冬新款加厚保暖连衣裙</a><em>&yen;128.00</em></li>\n");
   std::string goods;
-  goods.reserve(kHugeGoodsBytes + line.size());
-  while (goods.size() < kHugeGoodsBytes)
+  goods.reserve(size + line.size());
+  while (goods.size() < size)
     goods += line;
   return goods;
+}
+
+// A GBK page without a length up to the end of its goods, which never comes.
+StandInReply EndlessPage(const GeneratedShop& shop) {
+  const std::string page = ShopPageBytes(GenerateShopPage(shop, u"gbk"), u"gbk");
+  return {"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=gbk\r\n\r\n" +
+              page.substr(0, page.find(kAfterGoods)),
+          StandInReply::Fault::Endless};
 }
 
 std::string DeeplyNested(const GeneratedShop& shop) {
@@ -129,6 +141,7 @@ bool GivesContact(ShopPageKind kind) {
     case ShopPageKind::ResetInBody:
     case ShopPageKind::RedirectLoop:
     case ShopPageKind::ManyCookies:
+    case ShopPageKind::Endless:
       return false;
     default:
       return true;
@@ -142,8 +155,10 @@ MadePage MakeResultsPage(const ResultsPageOrder& order) {
   options.ShopCount = order.hostile ? kHostileShops : order.shopsPerPage;
   options.Keyword = order.keyword;
   options.MarketDomain = order.marketDomain;
-  options.Seed =
-      static_cast<std::uint32_t>(std::hash<std::u16string>{}(order.keyword)) + order.pageIndex;
+  options.Seed = (order.sameShopsForEveryKeyword
+                      ? 0
+                      : static_cast<std::uint32_t>(std::hash<std::u16string>{}(order.keyword))) +
+                 static_cast<std::uint32_t>(order.pageIndex);
   options.Charset = u"gbk";
   options.ShopUrl = [&](std::uint32_t id) { return order.shopAddress + DecimalText(id); };
   GeneratedResultsPage generated = GenerateResultsPage(options);
@@ -207,11 +222,11 @@ std::map<std::string, StandInReply> ShopReplies(const std::string& path, const S
     case ShopPageKind::ResetInBody:
       return {{path, {ShopPage(shop, u"gbk"), StandInReply::Fault::ResetHalfway}}};
     case ShopPageKind::Huge:
-      return {{path, {ShopPageWith(shop, u"gbk", "</ul>\n</div>\n</div>", HugeGoods())}}};
+      return {{path, {ShopPageWith(shop, u"gbk", kAfterGoods, Goods(kHugeGoodsBytes))}}};
     case ShopPageKind::GbkWithInvalidBytes:
-      return {{path, {ShopPageWith(shop, u"gbk", "</ul>\n</div>\n</div>", kMalformedGbk)}}};
+      return {{path, {ShopPageWith(shop, u"gbk", kAfterGoods, kMalformedGbk)}}};
     case ShopPageKind::Utf8WithInvalidBytes:
-      return {{path, {ShopPageWith(shop, u"utf-8", "</ul>\n</div>\n</div>", kMalformedUtf8)}}};
+      return {{path, {ShopPageWith(shop, u"utf-8", kAfterGoods, kMalformedUtf8)}}};
     case ShopPageKind::DeeplyNested:
       return {{path, {DeeplyNested(shop)}}};
     case ShopPageKind::RedirectLoop:
@@ -224,8 +239,15 @@ std::map<std::string, StandInReply> ShopReplies(const std::string& path, const S
     case ShopPageKind::FormulaContact:
     case ShopPageKind::FormulaAddress:
       return {{path, {ShopPage(shop, u"gbk")}}};
+    case ShopPageKind::Endless:
+      return {{path, EndlessPage(shop)}};
   }
   return {{path, {Refusal("HTTP/1.1 404 Not Found")}}};
+}
+
+const std::string& EndlessGoods() {
+  static const std::string goods = Goods(kEndlessPieceBytes);
+  return goods;
 }
 
 std::string Refusal(std::string_view statusLine) {

@@ -23,8 +23,8 @@ enum class ShopPageKind {
   RelativeRedirect,  // a 302 to a relative address, then a GBK page
   Missing,           // 404
   WithoutContact,    // UTF-8, without a contact
-  // The hostile kinds; a stall, a reset, a loop and the cookie flood give no
-  // contact.
+  // The hostile kinds; a stall, a reset, a loop, the cookie flood and the
+  // endless page give no contact.
   Stall,                     // nothing after the request until the client gives up
   ResetInBody,               // half the response, then a reset
   Huge,                      // a GBK page with 50 MB of goods after the contact
@@ -34,6 +34,7 @@ enum class ShopPageKind {
   RedirectLoop,              // a 302 to itself, for ever
   ControlCharacterRedirect,  // a 302 whose Location holds control characters, to a GBK page
   ManyCookies,               // 20,000 "Set-Cookie" lines before a GBK page
+  Endless,                   // a GBK page without a length whose goods never end
   // Well-behaved GBK pages of shops whose texts a spreadsheet would take for
   // formulas.
   FormulaContact,  // the contact kFormulaContact
@@ -44,9 +45,10 @@ inline constexpr char16_t kFormulaContact[] = u"=HYPERLINK(\"http://127.0.0.1/\"
 inline constexpr char16_t kFormulaAddress[] = u"@SUM(1+1)";
 
 // What the stand-in does with one request: send the bytes, stall until the
-// client gives up, or send half of them and reset the connection.
+// client gives up, send half of them and reset the connection, or send them
+// and then EndlessGoods again and again until the client gives up.
 struct StandInReply {
-  enum class Fault { None, Stall, ResetHalfway };
+  enum class Fault { None, Stall, ResetHalfway, Endless };
   std::string bytes;
   Fault fault = Fault::None;
 };
@@ -70,9 +72,10 @@ struct MadePage {
 struct ResultsPageOrder {
   std::u16string keyword;
   int pageIndex = 0;
-  std::string folder;          // "/shop/<number>/", where its shops' pages lie
-  std::u16string shopAddress;  // the folder's address without scheme
-  int shopsPerPage = 20;       // not when hostile
+  bool sameShopsForEveryKeyword = false;  // the shops depend on the page index only
+  std::string folder;                     // "/shop/<number>/", where its shops' pages lie
+  std::u16string shopAddress;             // the folder's address without scheme
+  int shopsPerPage = 20;                  // not when hostile
   bool hostile = false;
   std::u16string marketDomain;
 };
@@ -89,6 +92,9 @@ std::vector<std::string> ShopTargets(const std::string& path, ShopPageKind kind)
 // Every reply of one listed shop by request target: its page, or the redirect
 // and the page it leads to, or a 404, or a fault.
 std::map<std::string, StandInReply> ShopReplies(const std::string& path, const ServedShop& served);
+
+// What an endless page goes on sending: 64 KB of goods lines in GBK.
+const std::string& EndlessGoods();
 
 // A small HTML page that names the status.
 std::string Refusal(std::string_view statusLine);

@@ -57,6 +57,12 @@ void StandInMarketplace::Serve(ScriptedConnection& connection) {
         connection.Send(std::string_view(reply.bytes).substr(0, reply.bytes.size() / 2));
         connection.Reset();
         return;
+      case StandInReply::Fault::Endless:
+        if (connection.Send(reply.bytes)) {
+          while (connection.Send(EndlessGoods())) {
+          }
+        }
+        return;
     }
   }
 }
@@ -98,6 +104,10 @@ StandInReply StandInMarketplace::RespondToSearch(std::string_view query,
   }
   if (!options_.failingKeyword.empty() && search->keyword == options_.failingKeyword) {
     return {Refusal("HTTP/1.1 500 Internal Server Error")};
+  }
+  if (!options_.signInKeyword.empty() && search->keyword == options_.signInKeyword) {
+    return {HttpResponse("HTTP/1.1 200 OK", {"Content-Type: text/html; charset=utf-8"},
+                         "<html><body><form action=\"/login\">请登录</form></body></html>")};
   }
   const ResultsPage& page = ResultsPageFor(search->keyword, search->pageIndex, lock);
   PrepareNextResultsPage(search->keyword, search->pageIndex);
@@ -145,11 +155,20 @@ void StandInMarketplace::PrepareNextResultsPage(const std::u16string& keyword, i
   });
 }
 
+void StandInMarketplace::SetFailingKeyword(std::u16string keyword) {
+  const std::lock_guard lock(mutex_);
+  options_.failingKeyword = std::move(keyword);
+}
+
 MadePage StandInMarketplace::MakeResultsPage(const PageKey& key, int folderNumber) const {
   ResultsPageOrder order;
   order.keyword = key.first;
   order.pageIndex = key.second;
-  order.folder = "/shop/" + std::to_string(folderNumber) + "/";
+  order.sameShopsForEveryKeyword = options_.sameShopsForEveryKeyword;
+  order.folder = "/shop/" +
+                 (order.sameShopsForEveryKeyword ? "p" + std::to_string(key.second)
+                                                 : std::to_string(folderNumber)) +
+                 "/";
   order.shopAddress = FromUtf8(server_.Url(order.folder).substr(std::strlen("http://")));
   order.shopsPerPage = options_.shopsPerPage;
   order.hostile = options_.hostile;

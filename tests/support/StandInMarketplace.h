@@ -36,6 +36,12 @@ class StandInMarketplace {
     // The results pages of this keyword fail with 500, as a marketplace that
     // breaks down during a run; none when empty.
     std::u16string failingKeyword;
+    // Page p of every keyword lists the same shops, as a shop found under
+    // many keywords.
+    bool sameShopsForEveryKeyword = false;
+    // The results pages of this keyword ask for a sign-in instead, and list
+    // no shops; none when empty.
+    std::u16string signInKeyword;
     // Called with every request head as it arrives, on the server's thread.
     std::function<void(const std::string& head)> onRequest;
   };
@@ -56,6 +62,9 @@ class StandInMarketplace {
   // The shops of a results page that was served (or made ahead of its
   // request), in page order; none otherwise.
   std::vector<ServedShop> ServedShops(const std::u16string& keyword, int pageIndex) const;
+  // From the next request on, the results pages of this keyword fail; none
+  // when empty.
+  void SetFailingKeyword(std::u16string keyword);
   // The exact bytes of every request head so far, in the order they arrived.
   std::vector<std::string> Log() const { return server_.Requests(); }
 

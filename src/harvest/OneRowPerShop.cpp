@@ -1,0 +1,9 @@
+#include "harvest/OneRowPerShop.h"
+
+namespace velkor {
+
+bool OneRowPerShop::TakesShop(const std::u16string& shopUrl) {
+  return taken_.insert(shopUrl).second;
+}
+
+}  // namespace velkor

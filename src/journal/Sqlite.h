@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace velkor {
+
+class SqliteStatement;
+
+// One connection to an SQLite database. Every failure is a JournalFailure whose
+// message starts with the text given as what, the database's own words after it.
+class SqliteDatabase {
+ public:
+  // Opens an existing database, or creates it when create is true.
+  SqliteDatabase(const std::filesystem::path& path, bool create, std::string what);
+  ~SqliteDatabase();
+  SqliteDatabase(const SqliteDatabase&) = delete;
+  SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+  // Runs statements that give no rows.
+  void Execute(const char* sql);
+  // The first column of the first row of a query that gives one integer.
+  std::int64_t Integer(const char* sql);
+  SqliteStatement Prepare(const char* sql);
+  // Ends the open transaction without keeping it; never fails.
+  void Rollback() noexcept;
+
+  // The last failure's code, to tell a file that is no database from others.
+  int LastError() const;
+  std::string Reason() const;
+  [[noreturn]] void Fail() const;
+  [[noreturn]] void Fail(const std::string& reason) const;
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::string what_;
+};
+
+// BEGIN IMMEDIATE until Commit; a transaction left without Commit is rolled back.
+class SqliteTransaction {
+ public:
+  explicit SqliteTransaction(SqliteDatabase& database);
+  ~SqliteTransaction();
+  SqliteTransaction(const SqliteTransaction&) = delete;
+  SqliteTransaction& operator=(const SqliteTransaction&) = delete;
+
+  void Commit();
+
+ private:
+  SqliteDatabase& database_;
+  bool open_ = true;
+};
+
+// A prepared statement, reset after each use.
+class SqliteStatement {
+ public:
+  SqliteStatement(SqliteDatabase& database, sqlite3_stmt* statement);
+  ~SqliteStatement();
+  SqliteStatement(SqliteStatement&& other) noexcept;
+  SqliteStatement(const SqliteStatement&) = delete;
+  SqliteStatement& operator=(const SqliteStatement&) = delete;
+  SqliteStatement& operator=(SqliteStatement&&) = delete;
+
+  // Parameters count from 1; texts are stored as UTF-8.
+  SqliteStatement& Bind(int index, std::int64_t value);
+  SqliteStatement& Bind(int index, std::u16string_view text);
+  // Runs a statement that gives no rows, then resets it.
+  void Run();
+  // Steps to the next row; false (and reset) after the last.
+  bool Next();
+  // Columns count from 0.
+  std::int64_t IntegerAt(int column) const;
+  std::u16string TextAt(int column) const;
+
+ private:
+  SqliteDatabase& database_;
+  sqlite3_stmt* statement_;
+};
+
+}  // namespace velkor

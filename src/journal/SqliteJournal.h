@@ -1,0 +1,74 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "journal/Journal.h"
+#include "journal/Sqlite.h"
+
+namespace velkor {
+
+// A journal in an SQLite 3 database file, for one machine. Each handled entry
+// is one transaction in WAL mode with synchronous=FULL, so a kept entry
+// survives a kill or a power cut. The schema (version 1, in user_version):
+//
+//   Settings(Name, Value)           the harvest: KeywordListText, PageCount,
+//                                   ShopType, Region, RatingThreshold,
+//                                   ContactPriority (phone|wangwang),
+//                                   SearchEndpoint, Unique (0|1)
+//   HandledEntries(KeywordIndex, PageIndex, EntryNumber, ShopUrl)
+//   Rows(KeywordIndex, PageIndex, EntryNumber, RowNumber, ShopTitle,
+//        WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl)
+//   FinishedPages(KeywordIndex, PageIndex)
+//   RunState(NextRowIndex)          one row
+//
+// Places count keywords and pages from 0 and entries from 1; texts are UTF-8.
+class SqliteJournal : public Journal {
+ public:
+  static constexpr int kSchemaVersion = 1;
+
+  // Opens the journal at path, creating an empty one when there is no file.
+  // Throws a JournalRefusal for a file that is not a journal or of another
+  // version, a JournalFailure when it cannot be created, read or written.
+  explicit SqliteJournal(const std::filesystem::path& path);
+
+  std::string Name() const override { return name_; }
+  std::optional<HarvestSettings> Settings() const override { return settings_; }
+  void Begin(const HarvestSettings& settings) override;
+  bool Finished() const override;
+  std::vector<ShopRecord> Rows() override;
+
+  int FirstRowIndex() override { return nextRowIndex_; }
+  bool TakesPage(const PagePlace& page) override { return !finished_.contains(page); }
+  bool HandledBefore(const PagePlace& page, int entryNumber) override;
+  bool TakesShop(const std::u16string& shopUrl) override;
+
+  void PageCut(const PagePlace& page, int entryCount) override;
+  void EntryHandled(const HandledEntry& entry) override;
+  void PageFinished(const PagePlace& page) override;
+
+ private:
+  bool Identify();
+  void Load();
+  void PrepareWrites();
+
+  std::string name_;
+  std::unique_ptr<SqliteDatabase> db_;
+  std::optional<SqliteStatement> insertEntry_;
+  std::optional<SqliteStatement> insertRow_;
+  std::optional<SqliteStatement> updateState_;
+  std::optional<SqliteStatement> insertFinished_;
+  std::optional<HarvestSettings> settings_;
+  int nextRowIndex_ = 1;
+  std::set<PagePlace> finished_;
+  std::set<std::tuple<int, int, int>> handled_;
+  std::set<std::u16string> shops_;  // handled or taken, for Unique
+  int entriesToHandle_ = 0;         // on the page being handled
+};
+
+}  // namespace velkor

@@ -1,0 +1,380 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Program.h"
+#include "platform/Utf.h"
+#include "support/ShellCommand.h"
+#include "support/StandInMarketplace.h"
+#include "support/TempDir.h"
+#include "support/WorkbookReadBack.h"
+
+namespace velkor::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+constexpr char kJournal[] = "h.journal";
+
+// The request targets of a log, results pages as "keyword page" and shop pages
+// by their path.
+std::vector<std::string> Targets(const std::vector<std::string>& log) {
+  std::vector<std::string> targets;
+  for (const std::string& head : log)
+    targets.push_back(head.substr(4, head.find(' ', 4) - 4));
+  return targets;
+}
+
+std::map<std::string, int> Counted(const std::vector<std::string>& targets) {
+  std::map<std::string, int> counts;
+  for (const std::string& target : targets)
+    ++counts[target];
+  return counts;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+// velkor-harvest over long harvests (a journal, one row per shop, JSON Lines,
+// pages without entries) against a stand-in marketplace, in a folder of its
+// own.
+class LongHarvestTest : public ::testing::Test {
+ protected:
+  static StandInMarketplace::Options Market() {
+    StandInMarketplace::Options options;
+    options.shopsPerPage = 5;
+    return options;
+  }
+
+  std::vector<std::string> Command(const StandInMarketplace& marketplace,
+                                   std::vector<std::string> arguments) const {
+    std::vector<std::string> command = {VELKOR_HARVEST, "--search-endpoint",
+                                        ToUtf8(marketplace.SearchEndpoint())};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+  }
+
+  // A whole run of the command; its exit status.
+  int RunToEnd(const std::vector<std::string>& command) {
+    Program run(command, folder_.Path());
+    const int status = run.Wait();
+    lastError_ = run.StandardError();
+    return status;
+  }
+
+  static void AwaitRequests(const StandInMarketplace& marketplace, std::size_t count) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (marketplace.Log().size() < count && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GE(marketplace.Log().size(), count);
+  }
+
+  // What the journal says with the sqlite3 shell.
+  std::vector<std::string> Query(const std::string& sql) const {
+    return Lines(
+        RunShellCommand("sqlite3 " + (folder_ / kJournal).string() + " \"" + sql + "\"").Output);
+  }
+
+  std::string Bytes(const std::string& name) const { return ReadFileBytes(folder_ / name); }
+
+  // Each line's keys and values in the order they stand; every value must be
+  // a string.
+  std::vector<std::vector<std::pair<std::string, std::string>>> ReadJsonLines(
+      const std::string& name) const {
+    std::vector<std::vector<std::pair<std::string, std::string>>> rows;
+    for (const std::string& line : Lines(Bytes(name))) {
+      const nlohmann::ordered_json object = nlohmann::ordered_json::parse(line);
+      rows.emplace_back();
+      for (const auto& [key, value] : object.items())
+        rows.back().emplace_back(key, value.get<std::string>());
+    }
+    return rows;
+  }
+
+  TempDir folder_;
+  std::string lastError_;
+};
+
+// A harvest interrupted in the middle of its second page and run again with
+// the same command writes what one uninterrupted run of the same pages writes.
+// The runs with the journal request no finished page and no kept shop twice:
+// only the page in progress and the shop in flight come again.
+TEST_F(LongHarvestTest, AnInterruptedHarvestResumesToTheOutputOfOneUninterruptedRun) {
+  enum class Interruption { Kill, CtrlC, FailedResultsPage };
+  const struct {
+    Interruption interruption;
+    const char* name;
+    int status;
+  } cases[] = {{Interruption::Kill, "SIGKILL", 128 + SIGKILL},
+               {Interruption::CtrlC, "SIGINT", 130},
+               {Interruption::FailedResultsPage, "a failed results page", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInMarketplace::Options options = Market();
+    if (c.interruption == Interruption::FailedResultsPage)
+      options.failingKeyword = u"T恤";
+    StandInMarketplace marketplace(options);
+    for (const char* suffix : {"", "-wal", "-shm"})
+      std::filesystem::remove(folder_ / (std::string(kJournal) + suffix));
+    const std::vector<std::string> resumable = Command(
+        marketplace, {"--pages", "2", "--journal", kJournal, "--output", "rows.csv", "女装|T恤"});
+    {
+      Program run(resumable, folder_.Path());
+      if (c.interruption != Interruption::FailedResultsPage) {
+        // The first page (its results page and five shop pages, one of them
+        // redirected) and the second page's results page and first shop page.
+        AwaitRequests(marketplace, 9);
+        run.Signal(c.interruption == Interruption::Kill ? SIGKILL : SIGINT);
+      }
+      ASSERT_EQ(run.Wait(), c.status) << run.StandardError();
+    }
+    const std::vector<std::string> firstRun = Targets(marketplace.Log());
+    const std::vector<std::string> keptShops = Query(
+        "SELECT substr(ShopUrl, instr(ShopUrl, '/')) FROM HandledEntries WHERE ShopUrl <> ''");
+    const std::vector<std::string> finished = Query("SELECT count(*) FROM FinishedPages");
+    ASSERT_FALSE(keptShops.empty());
+    ASSERT_EQ(finished.size(), 1u);
+
+    marketplace.SetFailingKeyword(u"");
+    ASSERT_EQ(RunToEnd(resumable), 0) << lastError_;
+    const std::vector<std::string> journalRuns = Targets(marketplace.Log());
+
+    ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "2", "--output", "once.csv", "女装|T恤"})),
+              0)
+        << lastError_;
+    EXPECT_EQ(Bytes("rows.csv"), Bytes("once.csv"));
+    EXPECT_GE(ReadCsvWithPython(folder_ / "rows.csv").size(), 13u) << "12 rows and the captions";
+
+    // The first run's results pages came in harvest order; the finished ones
+    // lead.
+    std::vector<std::string> resultsPages;
+    for (const std::string& target : firstRun) {
+      if (target.starts_with("/search?"))
+        resultsPages.push_back(target);
+    }
+    const std::size_t finishedPages = std::stoul(finished.front());
+    ASSERT_GE(finishedPages, 1u);
+    const std::map<std::string, int> counts = Counted(journalRuns);
+    for (std::size_t i = 0; i < finishedPages; ++i)
+      EXPECT_EQ(counts.at(resultsPages[i]), 1) << "finished page " << resultsPages[i];
+    for (const std::string& shop : keptShops)
+      EXPECT_EQ(counts.at(shop), 1) << "kept shop " << shop;
+    int again = 0;
+    for (const auto& [target, count] : counts) {
+      EXPECT_LE(count, 2) << target;
+      if (count == 2 && !target.starts_with("/search?"))
+        ++again;
+    }
+    EXPECT_LE(again, 2) << "only the shop in flight, perhaps with its redirect, comes again";
+  }
+}
+
+TEST_F(LongHarvestTest, AFinishedJournalWritesItsRowsAgainWithoutARequest) {
+  const StandInMarketplace marketplace(Market());
+  ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "1", "--journal", kJournal, "--output",
+                                           "rows.csv", "--priority", "wangwang", "女装"})),
+            0)
+      << lastError_;
+  const std::size_t requests = marketplace.Log().size();
+  // The journal's own settings, and the same command again.
+  ASSERT_EQ(RunToEnd(Command(marketplace, {"--journal", kJournal, "--output", "again.csv"})), 0)
+      << lastError_;
+  EXPECT_EQ(Bytes("again.csv"), Bytes("rows.csv"));
+  ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "1", "--journal", kJournal, "--output",
+                                           "same.csv", "--priority", "wangwang", "女装"})),
+            0)
+      << lastError_;
+  EXPECT_EQ(Bytes("same.csv"), Bytes("rows.csv"));
+  EXPECT_EQ(marketplace.Log().size(), requests);
+}
+
+TEST_F(LongHarvestTest, AJournalThatIsNotThisHarvestsIsRefusedBeforeAnyRequest) {
+  const StandInMarketplace marketplace(Market());
+  ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "1", "--journal", kJournal, "--output",
+                                           "rows.csv", "女装"})),
+            0)
+      << lastError_;
+  const std::string kept = Bytes(kJournal);
+  std::ofstream(folder_ / "text.journal") << "a list of shops, not a journal at all\n";
+  std::filesystem::copy_file(folder_ / kJournal, folder_ / "future.journal");
+  ASSERT_EQ(RunShellCommand("sqlite3 " + (folder_ / "future.journal").string() +
+                            " 'PRAGMA user_version=7'")
+                .Status,
+            0);
+  const std::size_t requests = marketplace.Log().size();
+  const struct {
+    std::vector<std::string> arguments;
+    std::string said;
+  } cases[] = {
+      {{"--pages", "2", "--journal", kJournal, "女装"},
+       "the journal 'h.journal' holds another harvest: its --pages is 1, not 2"},
+      {{"--pages", "1", "--journal", kJournal, "女装|T恤"},
+       "the journal 'h.journal' holds another harvest: its keyword list is '女装', not '女装|T恤'"},
+      {{"--pages", "1", "--journal", kJournal, "--unique", "女装"},
+       "the journal 'h.journal' holds another harvest: it keeps every row, without --unique"},
+      {{"--journal", kJournal, "--region", "北京"},
+       "the journal 'h.journal' holds another harvest: its --region is '所有地区', not '北京'"},
+      {{"--journal", "text.journal", "女装"}, "The file 'text.journal' is not a harvest journal."},
+      {{"--journal", "future.journal"},
+       "The journal 'future.journal' is of version 7, which this program (version 1 journals) "
+       "cannot read."},
+      {{"--journal", "none.journal"},
+       "missing keyword list: the journal 'none.journal' does not exist yet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--output", "other.csv"});
+    EXPECT_EQ(RunToEnd(Command(marketplace, arguments)), 2);
+    EXPECT_THAT(Lines(lastError_), Contains("velkor-harvest: " + c.said));
+  }
+  EXPECT_EQ(marketplace.Log().size(), requests);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "other.csv"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "none.journal"));
+  EXPECT_EQ(Bytes(kJournal), kept);
+}
+
+// The folder is made read-only for an ordinary user, who runs the program:
+// root may write anywhere.
+TEST_F(LongHarvestTest, AJournalThatCannotBeMadeEndsWith1BeforeAnyRequest) {
+  const StandInMarketplace marketplace(Market());
+  std::filesystem::create_directory(folder_ / "locked");
+  std::filesystem::permissions(folder_.Path(), std::filesystem::perms::all);
+  std::filesystem::permissions(
+      folder_ / "locked",
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+          std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+          std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  std::vector<std::string> command =
+      Command(marketplace,
+              {"--pages", "1", "--journal", "locked/h.journal", "--output", "rows.csv", "女装"});
+  if (geteuid() == 0)
+    command.insert(command.begin(),
+                   {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+  EXPECT_EQ(RunToEnd(command), 1) << lastError_;
+  EXPECT_THAT(Lines(lastError_),
+              Contains("Cannot create journal 'locked/h.journal'. unable to open database file."));
+  EXPECT_THAT(marketplace.Log(), IsEmpty());
+}
+
+// Every keyword lists the same shops: with --unique each shop is fetched and
+// listed once, under the first keyword that lists it, and the rows are
+// numbered without gaps. A journal keeps the same rule.
+TEST_F(LongHarvestTest, UniqueListsAndFetchesEveryShopOnce) {
+  for (const bool withJournal : {false, true}) {
+    SCOPED_TRACE(withJournal ? "with a journal" : "without a journal");
+    StandInMarketplace::Options options = Market();
+    options.sameShopsForEveryKeyword = true;
+    const StandInMarketplace marketplace(options);
+    std::vector<std::string> arguments = {"--pages",  "2",          "--unique",
+                                          "--output", "rows.jsonl", "女装|T恤|连衣裙"};
+    if (withJournal)
+      arguments.insert(arguments.begin(), {"--journal", "unique.journal"});
+    ASSERT_EQ(RunToEnd(Command(marketplace, arguments)), 0) << lastError_;
+
+    const auto rows = ReadJsonLines("rows.jsonl");
+    ASSERT_EQ(rows.size(), 6u) << "the three shops of each page that give a contact";
+    std::set<std::string> shops;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i][0].second, std::to_string(i + 1));
+      EXPECT_THAT(rows[i][1].second, StartsWith("女装:"));
+      EXPECT_TRUE(shops.insert(rows[i][7].second).second) << rows[i][7].second;
+    }
+    for (const auto& [target, count] : Counted(Targets(marketplace.Log())))
+      EXPECT_EQ(count, 1) << target;
+    EXPECT_EQ(marketplace.ServedShops(u"T恤", 1).front().shop.ShopUrl,
+              marketplace.ServedShops(u"女装", 1).front().shop.ShopUrl)
+        << "the keywords do list the same shops";
+  }
+}
+
+// JSON Lines hold the eight fields, the row number too, as strings in column
+// order; the same rows as the CSV file.
+TEST_F(LongHarvestTest, JsonLinesHoldEveryRowWithItsEightFields) {
+  const StandInMarketplace marketplace(Market());
+  for (const char* output : {"rows.jsonl", "rows.csv"}) {
+    ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "1", "--priority", "wangwang", "--output",
+                                             output, "女装|T恤"})),
+              0)
+        << lastError_;
+  }
+  const std::string bytes = Bytes("rows.jsonl");
+  EXPECT_THAT(bytes, StartsWith("{\"RowNumber\":\"1\",\"ShopTitle\":\"女装:"));
+  EXPECT_EQ(bytes.back(), '\n');
+  EXPECT_EQ(bytes.find('\r'), std::string::npos);
+  const auto json = ReadJsonLines("rows.jsonl");
+  const CsvRows csv = ReadCsvWithPython(folder_ / "rows.csv");
+  ASSERT_EQ(json.size() + 1, csv.size());
+  ASSERT_EQ(json.size(), 10u) << "every shop with an address, under the Wangwang priority";
+  const std::vector<std::string> names = {"RowNumber", "ShopTitle", "WangwangId",   "Address",
+                                          "Sales",     "Contact",   "MainBusiness", "ShopUrl"};
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    std::vector<std::string> keys;
+    std::vector<std::string> values;
+    for (const auto& [key, value] : json[i]) {
+      keys.push_back(key);
+      values.push_back(value);
+    }
+    EXPECT_EQ(keys, names);
+    EXPECT_EQ(values.front(), std::to_string(i + 1));
+    EXPECT_EQ(std::vector<std::string>(values.begin() + 1, values.end()), csv[i + 1]);
+  }
+}
+
+// A results page that lists no shops (a sign-in page, here) is named on
+// standard error; when no page of the run held any, the exit status says so.
+// A journal does not count such a page as finished.
+TEST_F(LongHarvestTest, APageWithoutShopEntriesIsNamedAndOnlyEmptyPagesExitWith3) {
+  StandInMarketplace::Options options = Market();
+  options.signInKeyword = u"登录";
+  const StandInMarketplace marketplace(options);
+  ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "2", "--output", "rows.csv", "登录"})), 3);
+  const std::string url = ToUtf8(marketplace.SearchEndpoint()) + "/search?";
+  std::vector<std::string> named;
+  for (const std::string& line : Lines(lastError_)) {
+    if (line.starts_with("velkor-harvest: "))
+      named.push_back(line);
+  }
+  ASSERT_EQ(named.size(), 2u) << lastError_;
+  EXPECT_THAT(named[0], StartsWith("velkor-harvest: keyword '登录' page 1, " + url));
+  EXPECT_THAT(named[1], StartsWith("velkor-harvest: keyword '登录' page 2, " + url));
+  EXPECT_THAT(named[1], HasSubstr("&s=20: the results page held no shop entries; it may ask for a "
+                                  "sign-in or verification, or its layout may have changed"));
+  EXPECT_EQ(ReadCsvWithPython(folder_ / "rows.csv").size(), 1u) << "the captions";
+
+  const std::vector<std::string> harvest = {"--pages",  "1",        "--journal", kJournal,
+                                            "--output", "rows.csv", "登录|女装"};
+  ASSERT_EQ(RunToEnd(Command(marketplace, harvest)), 0) << lastError_;
+  EXPECT_THAT(lastError_, HasSubstr("velkor-harvest: keyword '登录' page 1, "));
+  const std::size_t before = marketplace.Log().size();
+  ASSERT_EQ(RunToEnd(Command(marketplace, harvest)), 3) << lastError_;
+  EXPECT_EQ(marketplace.Log().size(), before + 1) << "only the empty page again";
+  EXPECT_THAT(Targets(marketplace.Log()).back(), HasSubstr("&s=0"));
+  EXPECT_EQ(ReadCsvWithPython(folder_ / "rows.csv").size(), 4u) << "the captions and the rows kept";
+}
+
+}  // namespace
+}  // namespace velkor::test

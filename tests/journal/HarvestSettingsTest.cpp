@@ -1,0 +1,66 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "journal/HarvestSettings.h"
+
+namespace velkor::test {
+namespace {
+
+HarvestSettings Settings() {
+  return {u"连衣裙|T恤",
+          3,
+          u"不限",
+          u"所有地区",
+          u"不限",
+          ContactPriority::PhoneFirst,
+          u"http://127.0.0.1:8080",
+          false};
+}
+
+TEST(HarvestSettingsTest, NamesTheFirstSettingThatDiffers) {
+  const struct {
+    std::function<void(HarvestSettings&)> change;
+    const char* said;
+  } cases[] = {
+      {[](HarvestSettings& s) { s.KeywordListText = u"连衣裙"; },
+       "its keyword list is '连衣裙|T恤', not '连衣裙'"},
+      {[](HarvestSettings& s) { s.PageCount = 2; }, "its --pages is 3, not 2"},
+      {[](HarvestSettings& s) { s.ShopType = u"皇冠店"; },
+       "its --shop-type is '不限', not '皇冠店'"},
+      {[](HarvestSettings& s) { s.Region = u"北京"; }, "its --region is '所有地区', not '北京'"},
+      {[](HarvestSettings& s) { s.RatingThreshold = u"98%以上"; },
+       "its --rating is '不限', not '98%以上'"},
+      {[](HarvestSettings& s) { s.ContactPriority = ContactPriority::WangwangFirst; },
+       "its --priority is phone, not wangwang"},
+      {[](HarvestSettings& s) { s.SearchEndpoint = u"http://127.0.0.1:9"; },
+       "its --search-endpoint is 'http://127.0.0.1:8080', not 'http://127.0.0.1:9'"},
+      {[](HarvestSettings& s) { s.Unique = true; }, "it keeps every row, without --unique"},
+      // Both differ: the keyword list is named.
+      {[](HarvestSettings& s) {
+         s.Unique = true;
+         s.KeywordListText = u"女装";
+       },
+       "its keyword list is '连衣裙|T恤', not '女装'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    HarvestSettings asked = Settings();
+    c.change(asked);
+    EXPECT_EQ(FirstDifference(Settings(), asked, EverySetting()), c.said);
+    EXPECT_EQ(FirstDifference(Settings(), asked, {}), std::nullopt) << "nothing compared";
+  }
+}
+
+TEST(HarvestSettingsTest, KeywordListsAgreeWhenTheySplitAlike) {
+  HarvestSettings asked = Settings();
+  asked.KeywordListText = u" 连衣裙  \"T恤\" ";
+  EXPECT_EQ(FirstDifference(Settings(), asked, EverySetting()), std::nullopt);
+  asked.KeywordListText = u"T恤|连衣裙";
+  EXPECT_NE(FirstDifference(Settings(), asked, EverySetting()), std::nullopt) << "order counts";
+  EXPECT_EQ(FirstDifference(Settings(), asked, {HarvestSetting::PageCount}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velkor::test

@@ -1,0 +1,215 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "journal/JournalFailure.h"
+#include "journal/SqliteJournal.h"
+#include "platform/AsciiText.h"
+#include "platform/Utf.h"
+#include "support/TempDir.h"
+
+namespace velkor::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+HarvestSettings Settings(bool unique = false) {
+  return {u"a|b",
+          2,
+          u"不限",
+          u"所有地区",
+          u"不限",
+          ContactPriority::WangwangFirst,
+          u"http://127.0.0.1:8080",
+          unique};
+}
+
+ShopRecord Row(int number, const std::u16string& shop) {
+  return {DecimalText(number), u"a:店" + shop, u"ww" + shop, u"浙江", u"10", u"", u"女装", shop};
+}
+
+// Runs SQL on a database file with the sqlite3 library, as a user's tool would.
+std::vector<std::string> Query(const std::filesystem::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  std::vector<std::string> rows;
+  char* error = nullptr;
+  sqlite3_exec(
+      db, sql.c_str(),
+      [](void* out, int count, char** values, char**) {
+        std::string row;
+        for (int i = 0; i < count; ++i)
+          row += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
+        static_cast<std::vector<std::string>*>(out)->push_back(row);
+        return 0;
+      },
+      &rows, &error);
+  EXPECT_EQ(error, nullptr) << error;
+  sqlite3_free(error);
+  sqlite3_close(db);
+  return rows;
+}
+
+// A page of three entries: two with a shop, the second giving a row, the third
+// without a shop address.
+void HandleFirstPage(SqliteJournal& journal, int lastEntry) {
+  const PagePlace page{0, 0};
+  journal.PageCut(page, 3);
+  const HandledEntry entries[] = {{page, 1, u"s1.shop", std::nullopt},
+                                  {page, 2, u"s2.shop", Row(journal.FirstRowIndex(), u"s2.shop")},
+                                  {page, 3, u"", std::nullopt}};
+  for (int n = 1; n <= lastEntry; ++n)
+    journal.EntryHandled(entries[n - 1]);
+  if (lastEntry == 3)
+    journal.PageFinished(page);
+}
+
+TEST(SqliteJournalTest, KeepsEachEntryAndTheNextRunSkipsWhatIsKept) {
+  TempDir folder;
+  const std::filesystem::path path = folder / "h.journal";
+  {
+    SqliteJournal journal(path);
+    EXPECT_EQ(journal.Settings(), std::nullopt);
+    journal.Begin(Settings());
+    HandleFirstPage(journal, 3);
+    // The second page stops after its first entry; the third holds nothing.
+    journal.PageCut({0, 1}, 25);
+    journal.EntryHandled({{0, 1}, 1, u"s4.shop", Row(2, u"s4.shop")});
+    journal.PageCut({1, 0}, 0);
+    journal.PageFinished({1, 0});
+    EXPECT_FALSE(journal.Finished());
+  }
+  SqliteJournal journal(path);
+  ASSERT_TRUE(journal.Settings());
+  EXPECT_EQ(journal.Settings()->KeywordListText, u"a|b");
+  EXPECT_EQ(journal.Settings()->ContactPriority, ContactPriority::WangwangFirst);
+  EXPECT_EQ(journal.Settings()->SearchEndpoint, u"http://127.0.0.1:8080");
+  EXPECT_EQ(journal.Settings()->PageCount, 2);
+  EXPECT_EQ(journal.FirstRowIndex(), 3);
+  EXPECT_FALSE(journal.TakesPage({0, 0}));
+  EXPECT_TRUE(journal.TakesPage({0, 1}));
+  EXPECT_TRUE(journal.TakesPage({1, 0})) << "a page without entries is asked for again";
+  EXPECT_TRUE(journal.HandledBefore({0, 1}, 1));
+  EXPECT_FALSE(journal.HandledBefore({0, 1}, 2));
+  EXPECT_TRUE(journal.TakesShop(u"s1.shop")) << "not a harvest of one row per shop";
+  EXPECT_THAT(journal.Rows(), ElementsAre(Row(1, u"s2.shop"), Row(2, u"s4.shop")));
+
+  // What a user reads with the sqlite3 shell.
+  EXPECT_THAT(Query(path, "PRAGMA journal_mode"), ElementsAre("wal"));
+  EXPECT_THAT(Query(path, "PRAGMA user_version"), ElementsAre("1"));
+  EXPECT_THAT(Query(path, "SELECT * FROM FinishedPages"), ElementsAre("0|0"));
+  EXPECT_THAT(Query(path, "SELECT NextRowIndex FROM RunState"), ElementsAre("3"));
+  EXPECT_THAT(Query(path, "SELECT * FROM HandledEntries"),
+              ElementsAre("0|0|1|s1.shop", "0|0|2|s2.shop", "0|0|3|", "0|1|1|s4.shop"));
+  EXPECT_THAT(Query(path, "SELECT RowNumber, ShopTitle, ShopUrl FROM Rows"),
+              ElementsAre("1|a:店s2.shop|s2.shop", "2|a:店s4.shop|s4.shop"));
+  EXPECT_THAT(Query(path, "SELECT Value FROM Settings WHERE Name = 'Region'"),
+              ElementsAre("所有地区"));
+}
+
+TEST(SqliteJournalTest, APageIsFinishedWithItsLastEntryToHandle) {
+  const struct {
+    int entriesCut;
+    int handled;
+    bool finished;
+  } cases[] = {{3, 3, true}, {3, 2, false}, {25, 20, true}, {25, 19, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.entriesCut) + " " + std::to_string(c.handled));
+    TempDir folder;
+    {
+      SqliteJournal journal(folder / "h.journal");
+      journal.Begin(Settings());
+      journal.PageCut({0, 0}, c.entriesCut);
+      for (int n = 1; n <= c.handled; ++n)
+        journal.EntryHandled({{0, 0}, n, u"", std::nullopt});
+    }
+    SqliteJournal journal(folder / "h.journal");
+    EXPECT_EQ(journal.TakesPage({0, 0}), !c.finished);
+  }
+}
+
+TEST(SqliteJournalTest, AJournalOfEveryPageIsFinished) {
+  TempDir folder;
+  SqliteJournal journal(folder / "h.journal");
+  HarvestSettings settings = Settings();
+  settings.PageCount = 1;
+  journal.Begin(settings);
+  HandleFirstPage(journal, 3);
+  EXPECT_FALSE(journal.Finished());
+  journal.PageCut({1, 0}, 1);
+  journal.EntryHandled({{1, 0}, 1, u"s9.shop", std::nullopt});
+  EXPECT_TRUE(journal.Finished());
+}
+
+TEST(SqliteJournalTest, OneRowPerShopSkipsShopsHandledBeforeOrTaken) {
+  TempDir folder;
+  {
+    SqliteJournal journal(folder / "h.journal");
+    journal.Begin(Settings(true));
+    HandleFirstPage(journal, 2);
+  }
+  SqliteJournal journal(folder / "h.journal");
+  EXPECT_FALSE(journal.TakesShop(u"s1.shop"));
+  EXPECT_FALSE(journal.TakesShop(u"s2.shop"));
+  EXPECT_TRUE(journal.TakesShop(u"s3.shop"));
+  EXPECT_FALSE(journal.TakesShop(u"s3.shop")) << "taken once in this run";
+}
+
+TEST(SqliteJournalTest, RefusesAFileThatIsNoJournalOfThisVersion) {
+  TempDir folder;
+  std::ofstream(folder / "text.journal") << "not a database, just some text that is long enough";
+  Query(folder / "other.db", "CREATE TABLE Shops (Name TEXT)");
+  {
+    SqliteJournal journal(folder / "future.journal");
+    journal.Begin(Settings());
+  }
+  Query(folder / "future.journal", "PRAGMA user_version = 2");
+  const struct {
+    const char* file;
+    const char* said;
+  } cases[] = {
+      {"text.journal", "is not a harvest journal"},
+      {"other.db", "is not a harvest journal"},
+      {"future.journal", "is of version 2, which this program (version 1 journals) cannot read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    try {
+      SqliteJournal journal(folder / c.file);
+      ADD_FAILURE() << "opened";
+    } catch (const JournalRefusal& refusal) {
+      EXPECT_THAT(ToUtf8(refusal.Message()), HasSubstr(std::string(c.file) + "' " + c.said));
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "text.journal-wal")) << "nothing written";
+}
+
+TEST(SqliteJournalTest, AnEmptyFileHoldsNoHarvestYet) {
+  TempDir folder;
+  std::ofstream(folder / "h.journal").close();
+  SqliteJournal journal(folder / "h.journal");
+  EXPECT_EQ(journal.Settings(), std::nullopt);
+  journal.Begin(Settings());
+  EXPECT_TRUE(SqliteJournal(folder / "h.journal").Settings());
+}
+
+TEST(SqliteJournalTest, AJournalThatCannotBeMadeIsAFailureNamingIt) {
+  TempDir folder;
+  try {
+    SqliteJournal journal(folder / "missing" / "h.journal");
+    ADD_FAILURE() << "made";
+  } catch (const JournalFailure& failure) {
+    EXPECT_THAT(ToUtf8(failure.Message()),
+                HasSubstr("Cannot create journal '" + (folder / "missing/h.journal").string() +
+                          "'. unable to open database file"));
+  }
+}
+
+}  // namespace
+}  // namespace velkor::test
