@@ -115,7 +115,24 @@ void ConsoleWindow::EntryHandled(const HandledEntry& entry) {
 
 void ConsoleWindow::ServeWhileWaiting() {
   NoticeStopSignal();
+  if (alsoWhileWaiting_)
+    alsoWhileWaiting_();
   Draw();
+}
+
+void ConsoleWindow::WaitFor(const std::u16string& what, std::chrono::milliseconds duration) {
+  NoticeStopSignal();
+  if (what != waitingFor_) {
+    waitingFor_ = what;
+    ClearLine();
+    if (terminal_) {
+      drawn_ = PrintableText(what);
+      Write("\r" + drawn_ + std::string(kClearToEnd));
+    } else
+      Write(PrintableText(what) + "\n");
+  }
+  std::this_thread::sleep_for(duration);
+  NoticeStopSignal();
 }
 
 // At a terminal a stop signal means now: a fetch under way is given up through

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,13 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver {
 
   // Puts cookies from elsewhere (a cookie file) into the fetcher's store.
   void KeepCookies(const std::vector<Cookie>& cookies);
+  // Work for the message pump while a fetch waits, such as keeping a shared
+  // journal's claims.
+  void AlsoWhileWaiting(std::function<void()> work) { alsoWhileWaiting_ = std::move(work); }
+  // Waits without a request, for other workers: shows what for (redrawn on a
+  // terminal, a line of its own elsewhere when it changes). A stop signal
+  // abandons the wait as it abandons a run.
+  void WaitFor(const std::u16string& what, std::chrono::milliseconds duration);
 
  private:
   std::u16string KeywordListText() const override { return keywordList_; }
@@ -81,6 +89,8 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver {
   int resultsPagesBegun_ = 0;
   int resultsPagesWithEntries_ = 0;
   std::string drawn_;
+  std::function<void()> alsoWhileWaiting_;
+  std::u16string waitingFor_;
 };
 
 }  // namespace velkor

@@ -4,6 +4,7 @@
 
 #include "harvest/PageCount.h"
 #include "journal/JournalFailure.h"
+#include "journal/PostgresJournal.h"
 #include "journal/SqliteJournal.h"
 #include "platform/AsciiText.h"
 #include "platform/Utf.h"
@@ -40,26 +41,32 @@ void TakeSettings(const HarvestSettings& settings, HarvestOptions& options,
 
 std::unique_ptr<Journal> OpenHarvestJournal(HarvestOptions& options, std::u16string& keywordList,
                                             MarketSettings& market) {
-  const std::filesystem::path path = *options.Journal;
   const bool keywordsGiven = options.KeywordList || options.KeywordFile;
-  std::error_code error;
-  if (!keywordsGiven && !std::filesystem::exists(path, error))
-    throw JournalRefusal(
-        FromUtf8("missing keyword list: the journal '" + path.string() + "' does not exist yet"));
-  auto journal = std::make_unique<SqliteJournal>(path);
+  std::unique_ptr<Journal> journal;
+  if (IsDatabaseUri(*options.Journal)) {
+    journal = std::make_unique<PostgresJournal>(*options.Journal, options.ClaimExpiry);
+  } else {
+    const std::filesystem::path path = *options.Journal;
+    std::error_code error;
+    if (!keywordsGiven && !std::filesystem::exists(path, error))
+      throw JournalRefusal(
+          FromUtf8("missing keyword list: the journal '" + path.string() + "' does not exist yet"));
+    journal = std::make_unique<SqliteJournal>(path);
+  }
+  const std::string name = journal->Name();
   const HarvestSettings asked = SettingsOf(options, keywordList, market);
   const std::optional<HarvestSettings> kept = journal->Settings();
   if (!kept) {
     if (!keywordsGiven)
-      throw JournalRefusal(FromUtf8("missing keyword list: the journal '" + path.string() +
-                                    "' holds no harvest yet"));
+      throw JournalRefusal(
+          FromUtf8("missing keyword list: the journal '" + name + "' holds no harvest yet"));
     journal->Begin(asked);
     return journal;
   }
   if (const auto difference =
           FirstDifference(*kept, asked, keywordsGiven ? EverySetting() : options.SettingsGiven))
     throw JournalRefusal(
-        FromUtf8("the journal '" + path.string() + "' holds another harvest: " + *difference));
+        FromUtf8("the journal '" + name + "' holds another harvest: " + *difference));
   TakeSettings(*kept, options, keywordList, market);
   return journal;
 }

@@ -19,6 +19,9 @@ namespace {
 
 // Like the window, which opens with 3 in its page-count box.
 constexpr char16_t kStartPageCount[] = u"3";
+// Five minutes: long enough for any fetch between two renewals, short enough
+// that a lost worker's page is taken over soon.
+constexpr std::chrono::seconds kDefaultClaimExpiry{300};
 
 enum Option {
   kKeywordFile = 256,
@@ -33,6 +36,7 @@ enum Option {
   kRawCsv,
   kCookies,
   kJournal,
+  kClaimExpiry,
   kUnique,
   kListFilters,
   kHelp,
@@ -52,6 +56,7 @@ constexpr option kOptions[] = {
     {"raw-csv", no_argument, nullptr, kRawCsv},
     {"cookies", required_argument, nullptr, kCookies},
     {"journal", required_argument, nullptr, kJournal},
+    {"claim-expiry", required_argument, nullptr, kClaimExpiry},
     {"unique", no_argument, nullptr, kUnique},
     {"list-filters", no_argument, nullptr, kListFilters},
     {"help", no_argument, nullptr, kHelp},
@@ -110,7 +115,7 @@ CommandLine Check(HarvestOptions options) {
     return UsageError{"--output must name an .xlsx, .csv or .jsonl file, or - for standard output"};
   options.Kind = *kind;
   if (options.Journal && options.Journal->empty())
-    return UsageError{"--journal needs a file name"};
+    return UsageError{"--journal needs a file name or a PostgreSQL URI"};
   if (options.SearchEndpoint) {
     if (const auto problem = SearchEndpointProblem(*options.SearchEndpoint))
       return UsageError{*problem};
@@ -126,6 +131,10 @@ void AppendList(std::string& text, std::string_view option, const FilterList& li
 }
 
 }  // namespace
+
+bool IsDatabaseUri(std::string_view journal) {
+  return journal.starts_with("postgresql://") || journal.starts_with("postgres://");
+}
 
 CommandLine ReadCommandLine(int argc, char** argv) {
   HarvestOptions options{std::nullopt,
@@ -143,8 +152,10 @@ CommandLine ReadCommandLine(int argc, char** argv) {
                          std::nullopt,
                          std::nullopt,
                          false,
+                         kDefaultClaimExpiry,
                          {}};
   std::optional<InformationRequest> request;
+  bool claimExpiryGiven = false;
   // getopt names an unknown option or a missing argument itself, after the
   // program's name.
   std::vector<char*> arguments(argv, argv + argc);
@@ -200,6 +211,13 @@ CommandLine ReadCommandLine(int argc, char** argv) {
       case kJournal:
         options.Journal = value;
         break;
+      case kClaimExpiry:
+        claimExpiryGiven = true;
+        if (const auto seconds = ParseDecimal(value, 9); seconds && *seconds > 0)
+          options.ClaimExpiry = std::chrono::seconds(*seconds);
+        else
+          return UsageError{"--claim-expiry must be a whole number of seconds above 0"};
+        break;
       case kUnique:
         options.Unique = true;
         options.SettingsGiven.insert(HarvestSetting::Unique);
@@ -226,6 +244,8 @@ CommandLine ReadCommandLine(int argc, char** argv) {
   }
   if (request)
     return *request;
+  if (claimExpiryGiven && !(options.Journal && IsDatabaseUri(*options.Journal)))
+    return UsageError{"--claim-expiry needs a --journal shared in PostgreSQL"};
   if (optind < argc)
     options.KeywordList = arguments[optind++];
   if (optind < argc)
@@ -274,6 +294,15 @@ std::string UsageText() {
          "                          goes; the same command run again resumes it. Without\n"
          "                          a keyword list, the harvest in FILE is resumed, or\n"
          "                          written again when it is finished\n"
+         "  --journal postgresql://USER@HOST/DATABASE\n"
+         "                        share the harvest with every worker given the same\n"
+         "                          database (a libpq URI; the password best in\n"
+         "                          ~/.pgpass or PGPASSWORD, never printed): each\n"
+         "                          results page is claimed by one worker, and every\n"
+         "                          worker writes the whole harvest once it is done\n"
+         "  --claim-expiry SECONDS\n"
+         "                        how long a shared worker's claim on a page holds\n"
+         "                          after its last renewal (default 300)\n"
          "  --unique              one row per shop: skip a shop this harvest has\n"
          "                          handled before\n"
          "  --help                display this help and exit\n"

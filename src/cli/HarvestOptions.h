@@ -1,14 +1,19 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "harvest/ContactPriority.h"
 #include "journal/HarvestSettings.h"
 
 namespace velkor {
+
+// Whether --journal names a harvest shared in PostgreSQL rather than a file.
+bool IsDatabaseUri(std::string_view journal);
 
 // How velkor-harvest writes its rows, by the name given to --output.
 enum class OutputKind { Workbook, CsvFile, CsvToStandardOutput, JsonLines };
@@ -29,8 +34,11 @@ struct HarvestOptions {
   std::optional<std::string> SearchEndpoint;
   bool RawCsv;  // CSV texts as they are, with no apostrophe before a formula
   std::optional<std::string> CookieFile;
-  std::optional<std::string> Journal;
+  std::optional<std::string> Journal;  // a file name, or a PostgreSQL URI
   bool Unique;
+  // How long a shared journal's claim on a results page holds after its last
+  // renewal.
+  std::chrono::seconds ClaimExpiry;
   // The settings of the harvest that the command line gave; a journal's stand
   // for the others when no keyword list is given.
   std::set<HarvestSetting> SettingsGiven;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "net/CookieFile.h"
 #include "output/WriteAll.h"
 #include "platform/AnsiCodePage.h"
+#include "platform/AsciiText.h"
 #include "platform/BoxTexts.h"
 #include "platform/Failure.h"
 #include "platform/FileFailure.h"
@@ -42,6 +44,9 @@ constexpr int kCompleted = 0;
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 constexpr int kNoEntries = 3;
+
+// How often a worker that waits for others looks at the shared harvest.
+constexpr std::chrono::seconds kWaitForOtherWorkers{1};
 
 // Each line of a text, as PrintableText; the "\r\n" of a socket error's
 // message ends a line of its own.
@@ -158,6 +163,24 @@ bool WriteResults(const HarvestOptions& options, const ResultList& harvested) {
   return completed;
 }
 
+// Once this worker's run has gone through every page, a shared harvest still
+// waits for the pages that other workers hold; a page that a lost worker left
+// is taken over by running again. A journal of one run waits for nothing.
+void FinishWithOtherWorkers(ConsoleWindow& window, Journal& journal) {
+  for (;;) {
+    const Journal::Outlook outlook = journal.Look();
+    if (outlook.Claimable > 0) {
+      window.Run();
+      continue;
+    }
+    if (outlook.HeldByOthers == 0)
+      return;
+    window.WaitFor(u"Waiting for " + DecimalText(outlook.HeldByOthers) +
+                       u" results pages that other workers hold",
+                   kWaitForOtherWorkers);
+  }
+}
+
 int Harvest(HarvestOptions options) {
   std::u16string keywordList;
   std::vector<Cookie> cookies;
@@ -197,15 +220,20 @@ int Harvest(HarvestOptions options) {
   if (journal) {
     window.Harvest().SetPlan(*journal);
     window.Harvest().AddObserver(*journal);
+    window.AlsoWhileWaiting([&journal] { journal->KeepAlive(); });
   } else if (options.Unique) {
     window.Harvest().SetPlan(oneRowPerShop);
   }
   int status = kCompleted;
   try {
     window.Run();
+    if (journal)
+      FinishWithOtherWorkers(window, *journal);
   } catch (const HarvestAbandoned&) {
     // A stop signal: the entry under way gives no row, the rows so far are written.
   } catch (const std::exception& failure) {
+    if (journal)
+      journal->RunFailed();
     PrintLine(FailureLine(failure));
     status = kFailed;
   }

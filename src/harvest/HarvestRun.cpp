@@ -119,12 +119,16 @@ void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& s
     HandledEntry handled{place, entryNumber, {}, std::nullopt};
     bool pauses = true;
     try {
-      HandleEntry(entry, sType, iPageIndex, handled, shopScheme);
-    } catch (const Failure&) {
-      // A broken entry costs only itself, its pause included: the run goes on
-      // with the next one. A programming error is no such failure and reaches
-      // the window.
-      pauses = false;
+      try {
+        HandleEntry(entry, sType, iPageIndex, handled, shopScheme);
+      } catch (const Failure&) {
+        // A broken entry costs only itself, its pause included: the run goes
+        // on with the next one. A programming error is no such failure and
+        // reaches the window.
+        pauses = false;
+      }
+    } catch (const PlanFailure& failure) {
+      std::rethrow_exception(failure.Cause);
     }
     // Outside the guard: an observer that cannot keep the entry ends the run.
     Tell([&](HarvestObserver& o) { o.EntryHandled(handled); });
@@ -143,12 +147,21 @@ void HarvestRun::HandleEntry(std::u16string_view entry, const std::u16string& sT
                           DecimalText(handled.EntryNumber) + u"个店铺 -" + record.ShopTitle +
                           u"    当前关键词:" + sType + u" 搜索设置:" + window_.ShopTypeText() +
                           u" " + window_.RegionText() + u" " + window_.RatingThresholdText());
-  if (!record.ShopUrl.empty() && plan_->TakesShop(record.ShopUrl)) {
+  if (!record.ShopUrl.empty() && PlanTakesShop(record.ShopUrl)) {
     record.Contact = ReadShopContact(shopScheme + record.ShopUrl);
     const bool wangwangFirst = window_.CurrentContactPriority() == ContactPriority::WangwangFirst;
     if (!(wangwangFirst ? record.WangwangId : record.Contact).empty()) {
       handled.Row = AppendRow(std::move(record), shopScheme);
     }
+  }
+}
+
+// The plan's failure is the run's, not the entry's: it passes the entry's guard.
+bool HarvestRun::PlanTakesShop(const std::u16string& shopUrl) {
+  try {
+    return plan_->TakesShop(shopUrl);
+  } catch (const Failure&) {
+    throw PlanFailure{std::current_exception()};
   }
 }
 

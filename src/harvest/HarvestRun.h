@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,11 @@ class HarvestRun {
   // tells what it had.
   void HandleEntry(std::u16string_view entry, const std::u16string& sType, int iPageIndex,
                    HandledEntry& handled, const std::u16string& shopScheme);
+  // A plan's failure inside an entry, on its way past the entry's guard.
+  struct PlanFailure {
+    std::exception_ptr Cause;
+  };
+  bool PlanTakesShop(const std::u16string& shopUrl);
   std::u16string ReadShopContact(const std::u16string& shopAddress);
   ShopRecord AppendRow(ShopRecord record, const std::u16string& shopScheme);
   template <typename Call>

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "harvest/KeywordList.h"
+#include "platform/AsciiText.h"
 #include "platform/Utf.h"
 
 namespace velkor {
@@ -79,6 +80,39 @@ const std::set<HarvestSetting>& EverySetting() {
       HarvestSetting::RatingThreshold, HarvestSetting::ContactPriority,
       HarvestSetting::SearchEndpoint,  HarvestSetting::Unique};
   return every;
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> NamedValues(
+    const HarvestSettings& settings) {
+  return {{u"KeywordListText", settings.KeywordListText},
+          {u"PageCount", DecimalText(settings.PageCount)},
+          {u"ShopType", settings.ShopType},
+          {u"Region", settings.Region},
+          {u"RatingThreshold", settings.RatingThreshold},
+          {u"ContactPriority", FromUtf8(PriorityName(settings.ContactPriority))},
+          {u"SearchEndpoint", settings.SearchEndpoint},
+          {u"Unique", settings.Unique ? u"1" : u"0"}};
+}
+
+void TakeNamedValue(HarvestSettings& settings, std::u16string_view name,
+                    std::u16string_view value) {
+  if (name == u"KeywordListText")
+    settings.KeywordListText = value;
+  else if (name == u"PageCount")
+    settings.PageCount = static_cast<int>(ParseDecimal(value, 9).value_or(0));
+  else if (name == u"ShopType")
+    settings.ShopType = value;
+  else if (name == u"Region")
+    settings.Region = value;
+  else if (name == u"RatingThreshold")
+    settings.RatingThreshold = value;
+  else if (name == u"ContactPriority")
+    settings.ContactPriority =
+        value == u"wangwang" ? ContactPriority::WangwangFirst : ContactPriority::PhoneFirst;
+  else if (name == u"SearchEndpoint")
+    settings.SearchEndpoint = value;
+  else if (name == u"Unique")
+    settings.Unique = value == u"1";
 }
 
 }  // namespace velkor

@@ -3,6 +3,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "harvest/ContactPriority.h"
 
@@ -43,5 +46,11 @@ std::optional<std::string> FirstDifference(const HarvestSettings& journal,
 
 // All of them.
 const std::set<HarvestSetting>& EverySetting();
+
+// The settings as a journal's Settings table keeps them, one (Name, Value) pair
+// a setting: ContactPriority is "phone" or "wangwang", Unique "0" or "1".
+std::vector<std::pair<std::u16string, std::u16string>> NamedValues(const HarvestSettings& settings);
+// Takes one such pair into settings; a name it does not know is left alone.
+void TakeNamedValue(HarvestSettings& settings, std::u16string_view name, std::u16string_view value);
 
 }  // namespace velkor

@@ -27,6 +27,13 @@ namespace velkor {
 // written; what was kept before stays kept.
 class Journal : public HarvestPlan, public HarvestObserver {
  public:
+  // What the harvest still waits for once this worker's run has gone through
+  // every page; a journal of one run waits for nothing.
+  struct Outlook {
+    int HeldByOthers = 0;  // results pages that live workers hold
+    int Claimable = 0;     // neither finished nor held: a lost worker's, say
+  };
+
   // The journal as messages name it.
   virtual std::string Name() const = 0;
   // The harvest this journal holds; none when it holds none yet.
@@ -35,8 +42,19 @@ class Journal : public HarvestPlan, public HarvestObserver {
   virtual void Begin(const HarvestSettings& settings) = 0;
   // True when every results page of the harvest is finished.
   virtual bool Finished() const = 0;
-  // Every kept row, in harvest order, with the number it was given.
+  // Every kept row, in harvest order, numbered from 1 in that order.
   virtual std::vector<ShopRecord> Rows() = 0;
+
+  // For a journal shared by several workers; the defaults are a journal of
+  // one run. Look throws a JournalFailure once a results page has failed for
+  // any worker.
+  virtual Outlook Look() { return {}; }
+  // From the message pump while a fetch waits: keeps this worker's claims.
+  // Never throws; a journal out of reach shows at the next entry.
+  virtual void KeepAlive() noexcept {}
+  // The run left with a failure. A results page that failed stops the shared
+  // harvest for every worker. Never throws.
+  virtual void RunFailed() noexcept {}
 };
 
 }  // namespace velkor

@@ -55,10 +55,6 @@ CREATE TABLE RunState (
 INSERT INTO RunState (NextRowIndex) VALUES (1);
 )sql";
 
-std::u16string PriorityText(ContactPriority priority) {
-  return priority == ContactPriority::WangwangFirst ? u"wangwang" : u"phone";
-}
-
 }  // namespace
 
 SqliteJournal::SqliteJournal(const std::filesystem::path& path) : name_(path.string()) {
@@ -105,27 +101,8 @@ bool SqliteJournal::Identify() {
 void SqliteJournal::Load() {
   HarvestSettings settings;
   SqliteStatement read = db_->Prepare("SELECT Name, Value FROM Settings");
-  while (read.Next()) {
-    const std::u16string name = read.TextAt(0);
-    const std::u16string value = read.TextAt(1);
-    if (name == u"KeywordListText")
-      settings.KeywordListText = value;
-    else if (name == u"PageCount")
-      settings.PageCount = std::stoi(ToUtf8(value));
-    else if (name == u"ShopType")
-      settings.ShopType = value;
-    else if (name == u"Region")
-      settings.Region = value;
-    else if (name == u"RatingThreshold")
-      settings.RatingThreshold = value;
-    else if (name == u"ContactPriority")
-      settings.ContactPriority =
-          value == u"wangwang" ? ContactPriority::WangwangFirst : ContactPriority::PhoneFirst;
-    else if (name == u"SearchEndpoint")
-      settings.SearchEndpoint = value;
-    else if (name == u"Unique")
-      settings.Unique = value == u"1";
-  }
+  while (read.Next())
+    TakeNamedValue(settings, read.TextAt(0), read.TextAt(1));
   settings_ = settings;
   nextRowIndex_ = static_cast<int>(db_->Integer("SELECT NextRowIndex FROM RunState"));
   SqliteStatement pages = db_->Prepare("SELECT KeywordIndex, PageIndex FROM FinishedPages");
@@ -144,16 +121,7 @@ void SqliteJournal::Begin(const HarvestSettings& settings) {
   SqliteTransaction transaction(*db_);
   db_->Execute(kSchema);
   SqliteStatement insert = db_->Prepare("INSERT INTO Settings (Name, Value) VALUES (?, ?)");
-  const std::pair<std::u16string_view, std::u16string> values[] = {
-      {u"KeywordListText", settings.KeywordListText},
-      {u"PageCount", DecimalText(settings.PageCount)},
-      {u"ShopType", settings.ShopType},
-      {u"Region", settings.Region},
-      {u"RatingThreshold", settings.RatingThreshold},
-      {u"ContactPriority", PriorityText(settings.ContactPriority)},
-      {u"SearchEndpoint", settings.SearchEndpoint},
-      {u"Unique", settings.Unique ? u"1" : u"0"}};
-  for (const auto& [name, value] : values)
+  for (const auto& [name, value] : NamedValues(settings))
     insert.Bind(1, name).Bind(2, value).Run();
   db_->Execute(("PRAGMA application_id=" + std::to_string(kApplicationId) +
                 "; PRAGMA user_version=" + std::to_string(kSchemaVersion))

@@ -713,6 +713,7 @@ TEST(HarvestRunTest, APlanSkipsWhatWasDoneBeforeWithoutARequest) {
 // A plan or an observer that fails ends the run as a failed results page
 // does; the entry's guard does not swallow it.
 TEST(HarvestRunTest, AFailingPlanOrObserverEndsTheRun) {
+  enum class Failing { Observer, PagePlan, ShopPlan };
   struct FailingObserver : HarvestObserver {
     void EntryHandled(const HandledEntry& entry) override {
       if (entry.EntryNumber == 2)
@@ -720,18 +721,33 @@ TEST(HarvestRunTest, AFailingPlanOrObserverEndsTheRun) {
     }
   };
   struct FailingPlan : HarvestPlan {
+    bool failsShops = false;
     bool TakesPage(const PagePlace& page) override {
-      if (page.PageIndex == 1)
+      if (!failsShops && page.PageIndex == 1)
         throw Failure(u"harvest failed elsewhere");
       return true;
     }
+    bool TakesShop(const std::u16string& shopUrl) override {
+      if (failsShops && shopUrl == u"a2.shop.test")
+        throw Failure(u"database gone");
+      return true;
+    }
   };
-  for (const bool byObserver : {true, false}) {
-    SCOPED_TRACE(byObserver ? "observer" : "plan");
+  struct Case {
+    Failing failing;
+    std::u16string message;
+    int rows;
+    std::size_t pauses;
+  };
+  for (const Case& c : {Case{Failing::Observer, u"disk full", 2, 1},
+                        Case{Failing::PagePlan, u"harvest failed elsewhere", 3, 4},
+                        Case{Failing::ShopPlan, u"database gone", 1, 1}}) {
+    SCOPED_TRACE(ToUtf8(c.message));
     Harness h;
     FailingObserver observer;
     FailingPlan plan;
-    if (byObserver)
+    plan.failsShops = c.failing == Failing::ShopPlan;
+    if (c.failing == Failing::Observer)
       h.run.AddObserver(observer);
     else
       h.run.SetPlan(plan);
@@ -741,10 +757,10 @@ TEST(HarvestRunTest, AFailingPlanOrObserverEndsTheRun) {
       h.Start(u"a", u"2");
       ADD_FAILURE() << "the run went on";
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.Message(), byObserver ? u"disk full" : u"harvest failed elsewhere");
+      EXPECT_EQ(failure.Message(), c.message);
     }
-    EXPECT_EQ(h.window.results.Count(), byObserver ? 2 : 3);
-    EXPECT_EQ(h.window.pauses.size(), byObserver ? 1u : 4u);
+    EXPECT_EQ(h.window.results.Count(), c.rows);
+    EXPECT_EQ(h.window.pauses.size(), c.pauses);
     EXPECT_TRUE(h.window.boxes.empty());
   }
 }
