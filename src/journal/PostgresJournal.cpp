@@ -72,6 +72,13 @@ CREATE TABLE ShopClaims (
 CREATE INDEX FailedPages ON PageClaims (Failed) WHERE Failed
 )sql";
 
+// Read from pg_tables under the statement's own snapshot, taken after the
+// creation lock is granted; to_regclass's catalog lookup may not yet see a
+// table that another worker has just committed.
+constexpr const char* kHoldsJournal =
+    "SELECT EXISTS (SELECT 1 FROM pg_tables "
+    "  WHERE schemaname = current_schema() AND tablename = 'schemaversion')";
+
 constexpr const char* kAnyPageFailed = "SELECT EXISTS (SELECT 1 FROM PageClaims WHERE Failed)";
 
 std::string Number(int value) {
@@ -118,8 +125,8 @@ PostgresJournal::~PostgresJournal() {
 // tables of its own is not for us.
 void PostgresJournal::Identify() {
   const PostgresResult version = connection_->Execute(
-      "SELECT to_regclass('schemaversion') IS NOT NULL, "
-      "(SELECT count(*) FROM pg_tables WHERE schemaname = current_schema())");
+      "SELECT count(*) FILTER (WHERE tablename = 'schemaversion') > 0, count(*) "
+      "FROM pg_tables WHERE schemaname = current_schema()");
   if (version.Value(0, 0) == "f") {
     if (version.Value(0, 1) != "0")
       throw JournalRefusal(
@@ -147,8 +154,7 @@ void PostgresJournal::Begin(const HarvestSettings& settings) {
   Guarded([&] {
     PostgresTransaction transaction(*connection_);
     connection_->Execute(kCreationLock);
-    if (connection_->Execute("SELECT to_regclass('schemaversion') IS NOT NULL").Value(0, 0) ==
-        "t") {
+    if (connection_->Execute(kHoldsJournal).Value(0, 0) == "t") {
       // Another worker made it meanwhile: join it if it is this harvest.
       Load();
       if (const auto difference = FirstDifference(*settings_, settings, EverySetting())) {
@@ -452,11 +458,12 @@ Journal::Outlook PostgresJournal::Look() {
     const PostgresResult look = connection_->Execute(
         "SELECT "
         "  count(*) FILTER (WHERE f.KeywordIndex IS NULL AND NOT c.HeldNoEntries "
-        "    AND c.Worker IS NOT NULL AND c.ClaimExpires > clock_timestamp()), "
+        "    AND c.Worker <> $1 AND c.ClaimExpires > clock_timestamp()), "
         "  count(*) FILTER (WHERE f.KeywordIndex IS NULL AND NOT c.HeldNoEntries "
         "    AND (c.Worker IS NULL OR c.ClaimExpires <= clock_timestamp())), "
         "  coalesce(bool_or(c.Failed), false) "
-        "FROM PageClaims c LEFT JOIN FinishedPages f USING (KeywordIndex, PageIndex)");
+        "FROM PageClaims c LEFT JOIN FinishedPages f USING (KeywordIndex, PageIndex)",
+        {worker_});
     if (look.Value(0, 2) == "t")
       throw JournalFailure(StoppedMessage());
     const auto number = [&](int column) { return std::stoi(*look.Value(0, column)); };
