@@ -57,6 +57,7 @@ CREATE TABLE PageClaims (
   KeywordIndex integer NOT NULL,
   PageIndex integer NOT NULL,
   Worker text,
+  Backend integer,
   ClaimExpires timestamptz,
   Failed boolean NOT NULL DEFAULT false,
   HeldNoEntries boolean NOT NULL DEFAULT false,
@@ -78,6 +79,13 @@ CREATE INDEX FailedPages ON PageClaims (Failed) WHERE Failed
 constexpr const char* kHoldsJournal =
     "SELECT EXISTS (SELECT 1 FROM pg_tables "
     "  WHERE schemaname = current_schema() AND tablename = 'schemaversion')";
+
+// Whether the claim on page c holds: its lease has not run out and its
+// worker's connection is still open. A worker that dies with its machine up
+// closes its connection, so its page is free at once; one whose machine or
+// network is lost keeps it until the lease runs out.
+#define VELKOR_CLAIM_HOLDS \
+  "(c.ClaimExpires > clock_timestamp() AND c.Backend IN (SELECT pid FROM pg_stat_activity))"
 
 constexpr const char* kAnyPageFailed = "SELECT EXISTS (SELECT 1 FROM PageClaims WHERE Failed)";
 
@@ -218,8 +226,8 @@ std::vector<ShopRecord> PostgresJournal::Rows() {
 void PostgresJournal::Join() {
   connection_->Execute(
       "UPDATE PageClaims SET Failed = false, HeldNoEntries = false "
-      "WHERE (Failed OR HeldNoEntries) AND NOT EXISTS (SELECT 1 FROM PageClaims "
-      "  WHERE Worker <> $1 AND ClaimExpires > clock_timestamp())",
+      "WHERE (Failed OR HeldNoEntries) AND NOT EXISTS (SELECT 1 FROM PageClaims c "
+      "  WHERE c.Worker <> $1 AND " VELKOR_CLAIM_HOLDS ")",
       {worker_});
   joined_ = true;
 }
@@ -236,7 +244,8 @@ bool PostgresJournal::TakesPage(const PagePlace& page) {
     const std::vector<std::optional<std::string>> place = {Number(page.KeywordIndex),
                                                            Number(page.PageIndex), worker_};
     const PostgresResult claim = connection_->Execute(
-        "SELECT c.Worker IS NULL OR c.Worker = $3 OR c.ClaimExpires <= clock_timestamp(), "
+        "SELECT c.Worker IS NULL OR c.Worker = $3 OR NOT " VELKOR_CLAIM_HOLDS
+        ", "
         "  c.HeldNoEntries, "
         "  EXISTS (SELECT 1 FROM FinishedPages f "
         "          WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex) "
@@ -248,7 +257,7 @@ bool PostgresJournal::TakesPage(const PagePlace& page) {
         claim.Value(0, 2) == "t")
       return false;
     connection_->Execute(
-        "UPDATE PageClaims SET Worker = $3, "
+        "UPDATE PageClaims SET Worker = $3, Backend = pg_backend_pid(), "
         "  ClaimExpires = clock_timestamp() + make_interval(secs => $4::integer) "
         "WHERE KeywordIndex = $1 AND PageIndex = $2",
         {place[0], place[1], place[2], Number(static_cast<int>(lease_.count()))});
@@ -293,8 +302,8 @@ bool PostgresJournal::TakesShop(const std::u16string& shopUrl) {
           "SELECT EXISTS (SELECT 1 FROM HandledEntries h WHERE h.KeywordIndex = s.KeywordIndex "
           "    AND h.PageIndex = s.PageIndex AND h.EntryNumber = s.EntryNumber) "
           "  OR EXISTS (SELECT 1 FROM PageClaims c WHERE c.KeywordIndex = s.KeywordIndex "
-          "    AND c.PageIndex = s.PageIndex AND c.Worker = s.Worker "
-          "    AND c.ClaimExpires > clock_timestamp()) "
+          "    AND c.PageIndex = s.PageIndex AND c.Worker = s.Worker AND " VELKOR_CLAIM_HOLDS
+          ") "
           "FROM ShopClaims s WHERE s.ShopUrl = $1 FOR UPDATE",
           {claim[0]});
       if (held.Value(0, 0) == "t")
@@ -458,9 +467,11 @@ Journal::Outlook PostgresJournal::Look() {
     const PostgresResult look = connection_->Execute(
         "SELECT "
         "  count(*) FILTER (WHERE f.KeywordIndex IS NULL AND NOT c.HeldNoEntries "
-        "    AND c.Worker <> $1 AND c.ClaimExpires > clock_timestamp()), "
+        "    AND c.Worker <> $1 AND " VELKOR_CLAIM_HOLDS
+        "), "
         "  count(*) FILTER (WHERE f.KeywordIndex IS NULL AND NOT c.HeldNoEntries "
-        "    AND (c.Worker IS NULL OR c.ClaimExpires <= clock_timestamp())), "
+        "    AND (c.Worker IS NULL OR NOT " VELKOR_CLAIM_HOLDS
+        ")), "
         "  coalesce(bool_or(c.Failed), false) "
         "FROM PageClaims c LEFT JOIN FinishedPages f USING (KeywordIndex, PageIndex)",
         {worker_});
@@ -470,5 +481,7 @@ Journal::Outlook PostgresJournal::Look() {
     return Outlook{number(0), number(1)};
   });
 }
+
+#undef VELKOR_CLAIM_HOLDS
 
 }  // namespace velkor

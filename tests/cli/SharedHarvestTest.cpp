@@ -1,0 +1,271 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Program.h"
+#include "platform/Utf.h"
+#include "support/PostgresServer.h"
+#include "support/StandInMarketplace.h"
+#include "support/TempDir.h"
+#include "support/WorkbookReadBack.h"
+
+namespace velkor::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using namespace std::chrono_literals;
+
+constexpr char kKeywords[] = "女装|T恤";
+
+// The request targets of a log: results pages by their query, shop pages by
+// their path.
+std::map<std::string, int> CountedTargets(const std::vector<std::string>& log, std::size_t from) {
+  std::map<std::string, int> counts;
+  for (std::size_t i = from; i < log.size(); ++i)
+    ++counts[log[i].substr(4, log[i].find(' ', 4) - 4)];
+  return counts;
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+// velkor-harvest workers sharing one harvest in a real PostgreSQL server,
+// against one stand-in marketplace that serves them all at once. Each worker
+// runs in a folder of its own, as on a machine of its own.
+class SharedHarvestTest : public ::testing::Test {
+ protected:
+  void SetUp() override { server_.CreateDatabase("harvest"); }
+
+  static StandInMarketplace::Options Market() {
+    StandInMarketplace::Options options;
+    options.shopsPerPage = 5;
+    return options;
+  }
+
+  std::vector<std::string> Command(const StandInMarketplace& marketplace,
+                                   std::vector<std::string> arguments) const {
+    std::vector<std::string> command = {VELKOR_HARVEST, "--search-endpoint",
+                                        ToUtf8(marketplace.SearchEndpoint())};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+  }
+
+  std::vector<std::string> WorkerCommand(const StandInMarketplace& marketplace,
+                                         std::vector<std::string> more = {}) const {
+    std::vector<std::string> arguments = {
+        "--journal", server_.Uri("harvest"), "--pages", "3", "--output", "rows.csv"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    arguments.push_back(kKeywords);
+    return Command(marketplace, arguments);
+  }
+
+  std::filesystem::path Folder(const std::string& name) const {
+    std::filesystem::create_directories(folder_ / name);
+    return folder_ / name;
+  }
+
+  std::unique_ptr<Program> Start(const std::vector<std::string>& command,
+                                 const std::string& folder) const {
+    return std::make_unique<Program>(command, Folder(folder));
+  }
+
+  // The output of one run without a journal, for the same pages.
+  std::string SingleRun(const StandInMarketplace& marketplace,
+                        std::vector<std::string> more = {}) const {
+    std::vector<std::string> arguments = {"--pages", "3", "--output", "rows.csv"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    arguments.push_back(kKeywords);
+    Program once(Command(marketplace, arguments), Folder("once"));
+    EXPECT_EQ(once.Wait(), 0) << once.StandardError();
+    return ReadFileBytes(folder_ / "once" / "rows.csv");
+  }
+
+  std::string Output(const std::string& worker) const {
+    return ReadFileBytes(folder_ / worker / "rows.csv");
+  }
+
+  // Waits until the worker has begun handling that many entries.
+  static void AwaitEntries(const Program& worker, int entries) {
+    const auto limit = std::chrono::steady_clock::now() + 30s;
+    while (Occurrences(worker.StandardError(), "正在搜索") < entries &&
+           std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(5ms);
+    ASSERT_GE(Occurrences(worker.StandardError(), "正在搜索"), entries);
+  }
+
+  PostgresServer server_;
+  TempDir folder_;
+};
+
+// Three workers share the pages: each writes the whole result, identical to
+// one run's, and no results page and no shop is requested twice.
+TEST_F(SharedHarvestTest, ThreeWorkersWriteOneRunsResultAndRequestNothingTwice) {
+  StandInMarketplace marketplace(Market());
+  std::vector<std::unique_ptr<Program>> workers;
+  for (const char* name : {"w1", "w2", "w3"})
+    workers.push_back(Start(WorkerCommand(marketplace), name));
+  int working = 0;
+  for (const std::unique_ptr<Program>& worker : workers) {
+    ASSERT_EQ(worker->Wait(), 0) << worker->StandardError();
+    EXPECT_THAT(worker->StandardError(), Not(HasSubstr(std::string(PostgresServer::kPassword))));
+    if (worker->StandardError().find("正在搜索") != std::string::npos)
+      ++working;
+  }
+  EXPECT_GE(working, 2) << "the pages were shared";
+  int resultsPages = 0;
+  for (const auto& [target, count] : CountedTargets(marketplace.Log(), 0)) {
+    EXPECT_EQ(count, 1) << target;
+    resultsPages += target.starts_with("/search?") ? 1 : 0;
+  }
+  EXPECT_EQ(resultsPages, 6) << "two keywords of three pages";
+
+  const std::string once = SingleRun(marketplace);
+  EXPECT_GE(ReadCsvWithPython(folder_ / "once" / "rows.csv").size(), 13u);
+  for (const char* name : {"w1", "w2", "w3"})
+    EXPECT_EQ(Output(name), once) << name;
+}
+
+// A worker killed in the middle of a page loses at most its entry in flight:
+// its claim lapses with its connection, long before its five-minute lease
+// would, and the other worker takes the page over and skips the entries kept.
+TEST_F(SharedHarvestTest, AKilledWorkersPageIsTakenOverWithoutWaitingForItsLease) {
+  StandInMarketplace marketplace(Market());
+  const std::vector<std::string> command = WorkerCommand(marketplace);
+  std::unique_ptr<Program> killed = Start(command, "killed");
+  AwaitEntries(*killed, 2);
+  std::unique_ptr<Program> survivor = Start(command, "survivor");
+  AwaitEntries(*killed, 3);
+  killed->Signal(SIGKILL);
+  ASSERT_EQ(killed->Wait(), 128 + SIGKILL);
+  ASSERT_EQ(survivor->Wait(), 0) << survivor->StandardError();
+
+  int again = 0;
+  for (const auto& [target, count] : CountedTargets(marketplace.Log(), 0)) {
+    EXPECT_LE(count, 2) << target;
+    if (count == 2 && !target.starts_with("/search?"))
+      ++again;
+  }
+  EXPECT_LE(again, 2) << "only the shop in flight, perhaps with its redirect, comes again";
+  EXPECT_EQ(Output("survivor"), SingleRun(marketplace));
+}
+
+// With one row per shop, workers never list or fetch a shop twice, and the
+// rows are numbered without gaps. Which occurrence of a shop keeps its row may
+// depend on timing, so the shops are compared as a set.
+TEST_F(SharedHarvestTest, OneRowPerShopHoldsAcrossWorkers) {
+  StandInMarketplace::Options options = Market();
+  options.sameShopsForEveryKeyword = true;
+  StandInMarketplace marketplace(options);
+  std::vector<std::unique_ptr<Program>> workers;
+  for (const char* name : {"w1", "w2", "w3"})
+    workers.push_back(Start(WorkerCommand(marketplace, {"--unique"}), name));
+  for (const std::unique_ptr<Program>& worker : workers)
+    ASSERT_EQ(worker->Wait(), 0) << worker->StandardError();
+  for (const auto& [target, count] : CountedTargets(marketplace.Log(), 0))
+    EXPECT_EQ(count, 1) << target;
+
+  const CsvRows rows = ReadCsvWithPython(folder_ / "w1" / "rows.csv");
+  std::set<std::string> shops;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i][0], std::to_string(i));
+    EXPECT_TRUE(shops.insert(rows[i].back()).second) << rows[i].back() << " twice";
+  }
+  const std::size_t before = marketplace.Log().size();
+  SingleRun(marketplace, {"--unique"});
+  ASSERT_GT(marketplace.Log().size(), before);
+  const CsvRows single = ReadCsvWithPython(folder_ / "once" / "rows.csv");
+  std::set<std::string> singleShops;
+  for (std::size_t i = 1; i < single.size(); ++i)
+    singleShops.insert(single[i].back());
+  EXPECT_EQ(shops, singleShops);
+  EXPECT_EQ(Output("w2"), Output("w1"));
+  EXPECT_EQ(Output("w3"), Output("w1"));
+}
+
+// A worker given another harvest is refused before any request; so is a
+// password the server does not take, and the password is never shown.
+TEST_F(SharedHarvestTest, AnotherHarvestOrAWrongPasswordIsRefusedBeforeAnyRequest) {
+  StandInMarketplace marketplace(Market());
+  Program first(Command(marketplace, {"--journal", server_.Uri("harvest"), "--pages", "1",
+                                      "--output", "rows.csv", "女装"}),
+                Folder("first"));
+  ASSERT_EQ(first.Wait(), 0) << first.StandardError();
+  const std::size_t requests = marketplace.Log().size();
+
+  Program other(WorkerCommand(marketplace), Folder("other"));
+  EXPECT_EQ(other.Wait(), 2);
+  EXPECT_THAT(other.StandardError(), HasSubstr("holds another harvest"));
+  EXPECT_THAT(other.StandardError(), HasSubstr("velkor:***@127.0.0.1"));
+
+  std::string wrong = server_.Uri("harvest");
+  wrong.replace(wrong.find(PostgresServer::kPassword), PostgresServer::kPassword.size(),
+                "Not-The-Password-4242");
+  Program refused(Command(marketplace, {"--journal", wrong, "--output", "rows.csv", "女装"}),
+                  Folder("refused"));
+  EXPECT_EQ(refused.Wait(), 1);
+  EXPECT_THAT(refused.StandardError(), HasSubstr("password authentication failed"));
+  EXPECT_THAT(refused.StandardError(), Not(HasSubstr("Not-The-Password-4242")));
+  EXPECT_EQ(marketplace.Log().size(), requests);
+}
+
+// A database that goes away mid-run ends the worker with a clear failure; run
+// again once the database is back, it resumes to one run's result.
+TEST_F(SharedHarvestTest, ALostDatabaseEndsTheWorkerAndARerunResumes) {
+  StandInMarketplace marketplace(Market());
+  {
+    Program worker(WorkerCommand(marketplace), Folder("worker"));
+    AwaitEntries(worker, 3);
+    server_.Stop();
+    EXPECT_EQ(worker.Wait(), 1);
+    EXPECT_THAT(worker.StandardError(), HasSubstr("velkor:***@127.0.0.1"));
+    EXPECT_THAT(worker.StandardError(), Not(HasSubstr(std::string(PostgresServer::kPassword))));
+  }
+  server_.Start();
+  Program again(WorkerCommand(marketplace), Folder("worker"));
+  ASSERT_EQ(again.Wait(), 0) << again.StandardError();
+  EXPECT_EQ(Output("worker"), SingleRun(marketplace));
+}
+
+// A worker that has nothing left to claim waits for the pages other workers
+// hold; stopped while it waits, it writes what is finished.
+TEST_F(SharedHarvestTest, AWorkerWaitsForOthersAndCtrlCWritesWhatIsFinished) {
+  StandInMarketplace marketplace;  // 20 shops a page: four seconds of pauses
+  const std::vector<std::string> command = Command(
+      marketplace,
+      {"--journal", server_.Uri("harvest"), "--pages", "2", "--output", "rows.csv", "女装"});
+  std::unique_ptr<Program> busy = Start(command, "busy");
+  AwaitEntries(*busy, 22);  // on its second and last page
+  std::unique_ptr<Program> waiting = Start(command, "waiting");
+  const auto limit = std::chrono::steady_clock::now() + 30s;
+  while (waiting->StandardError().find("Waiting for 1 results pages that other workers hold") ==
+             std::string::npos &&
+         std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(5ms);
+  waiting->Signal(SIGINT);
+  EXPECT_EQ(waiting->Wait(), 130) << waiting->StandardError();
+  ASSERT_EQ(busy->Wait(), 0) << busy->StandardError();
+
+  const CsvRows finished = ReadCsvWithPython(folder_ / "waiting" / "rows.csv");
+  const CsvRows whole = ReadCsvWithPython(folder_ / "busy" / "rows.csv");
+  ASSERT_GE(finished.size(), 2u) << "the first page's rows";
+  ASSERT_GT(whole.size(), finished.size());
+  EXPECT_TRUE(std::equal(finished.begin(), finished.end(), whole.begin()))
+      << "the first page's rows, as the whole harvest numbers them";
+}
+
+}  // namespace
+}  // namespace velkor::test
