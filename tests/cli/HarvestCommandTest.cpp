@@ -337,6 +337,11 @@ TEST_F(HarvestCommandTest, UsageErrorsEndWith2BeforeAnyRequest) {
        "velkor-harvest: give either a keyword list or --keyword-file"},
       {{"--output", "rows.csv", "--search-endpoint", "http://127.0.0.1:1/", "女装"},
        "velkor-harvest: the search endpoint must end after the host"},
+      {{"--output", "rows.csv", "--journal", "h.journal", "--claim-expiry", "60", "女装"},
+       "velkor-harvest: --claim-expiry needs a --journal shared in PostgreSQL"},
+      {{"--output", "rows.csv", "--journal", "postgresql://127.0.0.1:1/h", "--claim-expiry", "0",
+        "女装"},
+       "velkor-harvest: --claim-expiry must be a whole number of seconds above 0"},
   };
   const StandInMarketplace marketplace(MarketplaceOptions());
   for (const auto& c : cases) {
