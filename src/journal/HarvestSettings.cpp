@@ -14,8 +14,12 @@ std::string PriorityName(ContactPriority priority) {
   return priority == ContactPriority::WangwangFirst ? "wangwang" : "phone";
 }
 
+// Built by appending, which GCC 12 at -O3 does not take for an overlapping copy.
 std::string Quoted(const std::u16string& text) {
-  return "'" + ToUtf8(text) + "'";
+  std::string quoted = "'";
+  quoted += ToUtf8(text);
+  quoted += '\'';
+  return quoted;
 }
 
 std::string Differs(const std::string& setting, const std::string& journal,

@@ -70,7 +70,10 @@ CREATE TABLE ShopClaims (
   EntryNumber integer NOT NULL,
   Worker text NOT NULL
 );
-CREATE INDEX FailedPages ON PageClaims (Failed) WHERE Failed
+CREATE TABLE HarvestState (
+  Failed boolean NOT NULL
+);
+INSERT INTO HarvestState (Failed) VALUES (false)
 )sql";
 
 // Read from pg_tables under the statement's own snapshot, taken after the
@@ -87,7 +90,8 @@ constexpr const char* kHoldsJournal =
 #define VELKOR_CLAIM_HOLDS \
   "(c.ClaimExpires > clock_timestamp() AND c.Backend IN (SELECT pid FROM pg_stat_activity))"
 
-constexpr const char* kAnyPageFailed = "SELECT EXISTS (SELECT 1 FROM PageClaims WHERE Failed)";
+// Asked before every page and after every entry: one row, however many pages.
+constexpr const char* kAnyPageFailed = "SELECT Failed FROM HarvestState";
 
 std::string Number(int value) {
   return std::to_string(value);
@@ -224,11 +228,20 @@ std::vector<ShopRecord> PostgresJournal::Rows() {
 // it: a failed page and pages that held no entries are asked for again. One
 // that joins workers at work leaves their marks alone.
 void PostgresJournal::Join() {
-  connection_->Execute(
-      "UPDATE PageClaims SET Failed = false, HeldNoEntries = false "
-      "WHERE (Failed OR HeldNoEntries) AND NOT EXISTS (SELECT 1 FROM PageClaims c "
-      "  WHERE c.Worker <> $1 AND " VELKOR_CLAIM_HOLDS ")",
-      {worker_});
+  PostgresTransaction transaction(*connection_);
+  const bool alone = connection_
+                         ->Execute(
+                             "SELECT NOT EXISTS (SELECT 1 FROM PageClaims c "
+                             "  WHERE c.Worker <> $1 AND " VELKOR_CLAIM_HOLDS ")",
+                             {worker_})
+                         .Value(0, 0) == "t";
+  if (alone) {
+    connection_->Execute(
+        "UPDATE PageClaims SET Failed = false, HeldNoEntries = false "
+        "WHERE Failed OR HeldNoEntries");
+    connection_->Execute("UPDATE HarvestState SET Failed = false");
+  }
+  transaction.Commit();
   joined_ = true;
 }
 
@@ -439,8 +452,9 @@ void PostgresJournal::RunFailed() noexcept {
     return;
   try {
     connection_->Execute(
-        "UPDATE PageClaims SET Failed = true, Worker = NULL, ClaimExpires = NULL "
-        "WHERE KeywordIndex = $1 AND PageIndex = $2 AND Worker = $3",
+        "WITH Failing AS (UPDATE PageClaims SET Failed = true, Worker = NULL, ClaimExpires = NULL "
+        "  WHERE KeywordIndex = $1 AND PageIndex = $2 AND Worker = $3 RETURNING 1) "
+        "UPDATE HarvestState SET Failed = true WHERE EXISTS (SELECT 1 FROM Failing)",
         {Number(held_->KeywordIndex), Number(held_->PageIndex), worker_});
     held_.reset();
   } catch (const DatabaseFailure&) {
@@ -472,7 +486,7 @@ Journal::Outlook PostgresJournal::Look() {
         "  count(*) FILTER (WHERE f.KeywordIndex IS NULL AND NOT c.HeldNoEntries "
         "    AND (c.Worker IS NULL OR NOT " VELKOR_CLAIM_HOLDS
         ")), "
-        "  coalesce(bool_or(c.Failed), false) "
+        "  (SELECT Failed FROM HarvestState) "
         "FROM PageClaims c LEFT JOIN FinishedPages f USING (KeywordIndex, PageIndex)",
         {worker_});
     if (look.Value(0, 2) == "t")

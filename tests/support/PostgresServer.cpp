@@ -191,7 +191,8 @@ void CopyCluster(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-PostgresServer::PostgresServer() : binaries_(PostgresBinaries()), port_(FreeLoopbackPort()) {
+PostgresServer::PostgresServer(Durability durability)
+    : binaries_(PostgresBinaries()), port_(FreeLoopbackPort()), durability_(durability) {
   HandOver(folder_.Path(), ServerUser());
   CopyCluster(ClusterTemplate(binaries_), folder_ / "data");
   Start();
@@ -217,9 +218,8 @@ void PostgresServer::Start() {
   pid_ = Spawn(
       {(binaries_ / "postgres").string(), "-D", data.string(), "-p", std::to_string(port_), "-c",
        "listen_addresses=127.0.0.1", "-c", "unix_socket_directories=" + folder_.Path().string(),
-       "-c", "shared_buffers=16MB", "-c", "max_connections=40",
-       // The data lives no longer than the test.
-       "-c", "fsync=off"},
+       "-c", "shared_buffers=16MB", "-c", "max_connections=40", "-c",
+       durability_ == Durability::UntilTheTestEnds ? "fsync=off" : "fsync=on"},
       folder_.Path(), folder_ / "server.log", true);
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!Ready(data)) {

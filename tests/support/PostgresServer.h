@@ -22,8 +22,12 @@ class PostgresServer {
   static constexpr std::string_view kUser = "velkor";
   static constexpr std::string_view kPassword = "Test-Secret-31337";
 
+  // Whether a commit waits for the disk. A test's data dies with it, so it
+  // need not; a benchmark measures what a real server does.
+  enum class Durability { UntilTheTestEnds, AsAServerKeepsIt };
+
   // Makes the cluster and starts the server.
-  PostgresServer();
+  explicit PostgresServer(Durability durability = Durability::UntilTheTestEnds);
   ~PostgresServer();
   PostgresServer(const PostgresServer&) = delete;
   PostgresServer& operator=(const PostgresServer&) = delete;
@@ -46,6 +50,7 @@ class PostgresServer {
   TempDir folder_;
   std::filesystem::path binaries_;
   int port_ = 0;
+  Durability durability_;
   pid_t pid_ = -1;
 };
 

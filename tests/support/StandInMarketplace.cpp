@@ -165,10 +165,12 @@ MadePage StandInMarketplace::MakeResultsPage(const PageKey& key, int folderNumbe
   order.keyword = key.first;
   order.pageIndex = key.second;
   order.sameShopsForEveryKeyword = options_.sameShopsForEveryKeyword;
-  order.folder = "/shop/" +
-                 (order.sameShopsForEveryKeyword ? "p" + std::to_string(key.second)
-                                                 : std::to_string(folderNumber)) +
-                 "/";
+  // Appended, which GCC 12 at -O3 does not take for an overlapping copy.
+  order.folder = "/shop/";
+  if (order.sameShopsForEveryKeyword)
+    order.folder += 'p';
+  order.folder += std::to_string(order.sameShopsForEveryKeyword ? key.second : folderNumber);
+  order.folder += '/';
   order.shopAddress = FromUtf8(server_.Url(order.folder).substr(std::strlen("http://")));
   order.shopsPerPage = options_.shopsPerPage;
   order.hostile = options_.hostile;
