@@ -122,15 +122,18 @@ void ConsoleWindow::ServeWhileWaiting() {
 
 void ConsoleWindow::WaitFor(const std::u16string& what, std::chrono::milliseconds duration) {
   NoticeStopSignal();
-  if (what != waitingFor_) {
-    waitingFor_ = what;
-    ClearLine();
-    if (terminal_) {
-      drawn_ = PrintableText(what);
-      Write("\r" + drawn_ + std::string(kClearToEnd));
-    } else
-      Write(PrintableText(what) + "\n");
+  if (waitingFor_.empty())
+    waitingSince_ = std::chrono::steady_clock::now();
+  if (terminal_) {
+    const std::string line = WaitingLine(what, std::chrono::steady_clock::now() - waitingSince_);
+    if (line != drawn_) {
+      drawn_ = line;
+      Write("\r" + line + std::string(kClearToEnd));
+    }
+  } else if (what != waitingFor_) {
+    Write(PrintableText(what) + "\n");
   }
+  waitingFor_ = what;
   std::this_thread::sleep_for(duration);
   NoticeStopSignal();
 }

@@ -46,10 +46,12 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver {
   // Work for the message pump while a fetch waits, such as keeping a shared
   // journal's claims.
   void AlsoWhileWaiting(std::function<void()> work) { alsoWhileWaiting_ = std::move(work); }
-  // Waits without a request, for other workers: shows what for (redrawn on a
-  // terminal, a line of its own elsewhere when it changes). A stop signal
-  // abandons the wait as it abandons a run.
+  // Waits without a request, for other workers: shows what for, redrawn with
+  // the time waited on a terminal, elsewhere a line of its own when it
+  // changes. A stop signal abandons the wait as it abandons a run.
   void WaitFor(const std::u16string& what, std::chrono::milliseconds duration);
+  // Clears the waiting line from a terminal.
+  void EndWaiting() { ClearLine(); }
 
  private:
   std::u16string KeywordListText() const override { return keywordList_; }
@@ -91,6 +93,7 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver {
   std::string drawn_;
   std::function<void()> alsoWhileWaiting_;
   std::u16string waitingFor_;
+  std::chrono::steady_clock::time_point waitingSince_;
 };
 
 }  // namespace velkor

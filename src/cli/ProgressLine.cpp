@@ -83,4 +83,8 @@ std::string SummaryLine(const RunProgress& progress, bool stopped) {
   return line;
 }
 
+std::string WaitingLine(std::u16string_view what, std::chrono::steady_clock::duration elapsed) {
+  return PrintableText(what) + "  " + Clock(elapsed);
+}
+
 }  // namespace velkor

@@ -25,4 +25,8 @@ std::string ProgressLine(const RunProgress& progress);
 // The line that ends a run on a terminal.
 std::string SummaryLine(const RunProgress& progress, bool stopped);
 
+// The line of a worker that waits for others: what for, shown as
+// PrintableText, and how long so far.
+std::string WaitingLine(std::u16string_view what, std::chrono::steady_clock::duration elapsed);
+
 }  // namespace velkor

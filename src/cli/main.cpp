@@ -173,8 +173,10 @@ void FinishWithOtherWorkers(ConsoleWindow& window, Journal& journal) {
       window.Run();
       continue;
     }
-    if (outlook.HeldByOthers == 0)
+    if (outlook.HeldByOthers == 0) {
+      window.EndWaiting();
       return;
+    }
     window.WaitFor(u"Waiting for " + DecimalText(outlook.HeldByOthers) +
                        u" results pages that other workers hold",
                    kWaitForOtherWorkers);

@@ -40,5 +40,10 @@ TEST(ProgressLineTest, TheKeywordIsShownPrintable) {
       "[------------------------]   0%  keyword 1/1 \uFFFD]0;x\uFFFD  page 1/1  0 rows  00:00");
 }
 
+TEST(ProgressLineTest, AWaitingWorkerShowsWhatForAndHowLong) {
+  EXPECT_EQ(WaitingLine(u"Waiting for 2 results pages\r", 754s),
+            "Waiting for 2 results pages\uFFFD  12:34");
+}
+
 }  // namespace
 }  // namespace velkor::test

@@ -45,7 +45,7 @@ std::vector<std::string> Query(const std::filesystem::path& path, const std::str
       [](void* out, int count, char** values, char**) {
         std::string row;
         for (int i = 0; i < count; ++i)
-          row += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
+          row.append(i ? "|" : "").append(values[i] ? values[i] : "NULL");
         static_cast<std::vector<std::string>*>(out)->push_back(row);
         return 0;
       },
