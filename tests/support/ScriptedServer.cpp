@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 
@@ -63,7 +64,10 @@ bool ScriptedConnection::Send(std::string_view bytes) {
     if (socket_ < 0)
       return false;
     server_.Await(socket_, POLLOUT, std::nullopt);
-    const ssize_t sent = send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    // Never blocks in the call, so a stop ends a client that reads no more.
+    const ssize_t sent = send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+      continue;
     if (sent <= 0)
       return false;
     bytes.remove_prefix(static_cast<size_t>(sent));
@@ -114,10 +118,13 @@ void ScriptedConnection::Reset() {
   Close();
 }
 
-ScriptedServer::ScriptedServer(Script script, int port) : script_(std::move(script)) {
+ScriptedServer::ScriptedServer(Script script, int port, Connections connections)
+    : script_(std::move(script)), mode_(connections) {
   if (pipe(stopPipe_) != 0)
     FailWithErrno("pipe");
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Not blocking: a client that goes between the wait and accept4 leaves
+  // nothing to accept.
+  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (listener_ < 0)
     FailWithErrno("socket");
   // A fixed port can be taken again at once after the last server on it ended.
@@ -140,6 +147,8 @@ ScriptedServer::~ScriptedServer() {
   const char stop = 's';
   (void)!write(stopPipe_[1], &stop, 1);
   thread_.join();
+  for (std::thread& worker : workers_)
+    worker.join();
   close(listener_);
   close(stopPipe_[0]);
   close(stopPipe_[1]);
@@ -179,10 +188,47 @@ void ScriptedServer::Serve() {
       const int accepted = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (accepted < 0)
         continue;
-      ScriptedConnection connection(*this, accepted, ++connections_);
-      script_(connection);
+      if (mode_ == Connections::AtOnce)
+        StartWorker(accepted, ++connections_);
+      else
+        RunScript(accepted, ++connections_);
     }
   } catch (const ServerStopped&) {
+  }
+}
+
+void ScriptedServer::RunScript(int socket, int number) {
+  ScriptedConnection connection(*this, socket, number);
+  script_(connection);
+}
+
+void ScriptedServer::StartWorker(int socket, int number) {
+  JoinFinishedWorkers();
+  workers_.emplace_back([this, socket, number] {
+    try {
+      RunScript(socket, number);
+    } catch (const ServerStopped&) {
+    }
+    const std::lock_guard lock(mutex_);
+    finished_.push_back(std::this_thread::get_id());
+  });
+}
+
+// A long run opens many connections one after another: their threads end here
+// rather than all at the stop.
+void ScriptedServer::JoinFinishedWorkers() {
+  std::vector<std::thread::id> finished;
+  {
+    const std::lock_guard lock(mutex_);
+    finished.swap(finished_);
+  }
+  for (auto worker = workers_.begin(); worker != workers_.end();) {
+    if (std::find(finished.begin(), finished.end(), worker->get_id()) == finished.end()) {
+      ++worker;
+      continue;
+    }
+    worker->join();
+    worker = workers_.erase(worker);
   }
 }
 

@@ -51,13 +51,22 @@ class ScriptedConnection {
 };
 
 // A TCP server on 127.0.0.1 and a free port (or the port given) that answers
-// exactly what a test script says. It accepts one connection at a time on its own thread and runs
-// the script on it; when the script returns, the connection is closed.
+// exactly what a test script says. It runs the script on every connection it
+// accepts; when the script returns, the connection is closed.
 class ScriptedServer {
  public:
   using Script = std::function<void(ScriptedConnection&)>;
+  enum class Connections {
+    // On the server's own thread: a connection waits until the script on the
+    // one before it returns, so a test knows which one it drives.
+    OneAtATime,
+    // Each on a thread of its own, as soon as it comes, for clients that keep
+    // theirs open side by side; the script then runs on several at once.
+    AtOnce,
+  };
 
-  explicit ScriptedServer(Script script, int port = 0);
+  explicit ScriptedServer(Script script, int port = 0,
+                          Connections connections = Connections::OneAtATime);
   ~ScriptedServer();
   ScriptedServer(const ScriptedServer&) = delete;
   ScriptedServer& operator=(const ScriptedServer&) = delete;
@@ -67,23 +76,31 @@ class ScriptedServer {
   std::string Url(std::string_view path = "/") const;
   // Connections accepted so far.
   int ConnectionCount() const { return connections_; }
-  // The exact bytes of every request head read so far, in order.
+  // The exact bytes of every request head read so far, in the order they
+  // were read, over all connections.
   std::vector<std::string> Requests() const;
 
  private:
   friend class ScriptedConnection;
   void Serve();
+  void RunScript(int socket, int number);
+  // On the server's thread, which alone touches workers_.
+  void StartWorker(int socket, int number);
+  void JoinFinishedWorkers();
   // Waits until the socket is ready for the events or the time is up; false when it is up.
   bool Await(int socket, short events, std::optional<std::chrono::milliseconds> limit) const;
   void Record(std::string request);
 
   Script script_;
+  Connections mode_;
   int listener_ = -1;
   int stopPipe_[2] = {-1, -1};
   int port_ = 0;
   std::atomic<int> connections_ = 0;
   mutable std::mutex mutex_;
   std::vector<std::string> requests_;
+  std::vector<std::thread::id> finished_;  // workers whose script has returned
+  std::vector<std::thread> workers_;       // one per connection, when AtOnce
   std::thread thread_;
 };
 

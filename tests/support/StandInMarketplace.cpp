@@ -13,16 +13,32 @@ namespace {
 
 constexpr std::chrono::seconds kLongestStall{30};
 
+// Where a results page's shops lie: "/shop/<keyword's UTF-8 in hex>-<page index>/",
+// one folder for each page, the same in every stand-in.
+std::string FolderOf(const std::u16string& keyword, int pageIndex) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string folder = "/shop/";
+  for (const unsigned char byte : ToUtf8(keyword)) {
+    folder += kDigits[byte >> 4];
+    folder += kDigits[byte & 0xF];
+  }
+  folder += '-';
+  folder += std::to_string(pageIndex);
+  folder += '/';
+  return folder;
+}
+
 }  // namespace
 
 StandInMarketplace::StandInMarketplace(Options options)
     : options_(std::move(options)),
-      server_([this](ScriptedConnection& connection) { Serve(connection); }, options_.port) {
+      server_([this](ScriptedConnection& connection) { Serve(connection); }, options_.port,
+              ScriptedServer::Connections::AtOnce) {
   if (options_.hostile) {
     // Made, with its shops' pages, before any request, so that every answer
     // comes at once: a slow one would read as a stall of its own.
     std::unique_lock lock(mutex_);
-    MadePage made = MakeResultsPage({u"女装", 0}, nextFolder_++);
+    MadePage made = MakeResultsPage({u"女装", 0});
     hostilePage_ = made.page;
     Register({u"女装", 0}, std::move(made));
     prepared_.wait(lock, [&] { return cache_.AllRepliesMade(); });
@@ -133,8 +149,14 @@ const ResultsPage& StandInMarketplace::ResultsPageFor(const std::u16string& keyw
     // Every keyword gets the same hostile page.
     return cache_.Keep(key, hostilePage_);
   }
-  MadePage made = MakeResultsPage(key, nextFolder_++);
-  return Register(key, std::move(made));
+  // Other clients go on meanwhile; one asking for this page waits for it.
+  cache_.MarkUnderWay(key);
+  lock.unlock();
+  MadePage made = MakeResultsPage(key);
+  lock.lock();
+  const ResultsPage& page = Register(key, std::move(made));
+  prepared_.notify_all();
+  return page;
 }
 
 // The next page of the same search is made while the program reads this one.
@@ -144,9 +166,8 @@ void StandInMarketplace::PrepareNextResultsPage(const std::u16string& keyword, i
     return;
   }
   cache_.MarkUnderWay(next);
-  const int folder = nextFolder_++;
-  preparers_.emplace_back([this, next, folder] {
-    MadePage made = MakeResultsPage(next, folder);
+  preparers_.emplace_back([this, next] {
+    MadePage made = MakeResultsPage(next);
     {
       const std::lock_guard lock(mutex_);
       Register(next, std::move(made));
@@ -160,17 +181,19 @@ void StandInMarketplace::SetFailingKeyword(std::u16string keyword) {
   options_.failingKeyword = std::move(keyword);
 }
 
-MadePage StandInMarketplace::MakeResultsPage(const PageKey& key, int folderNumber) const {
+MadePage StandInMarketplace::MakeResultsPage(const PageKey& key) const {
   ResultsPageOrder order;
   order.keyword = key.first;
   order.pageIndex = key.second;
   order.sameShopsForEveryKeyword = options_.sameShopsForEveryKeyword;
-  // Appended, which GCC 12 at -O3 does not take for an overlapping copy.
-  order.folder = "/shop/";
-  if (order.sameShopsForEveryKeyword)
-    order.folder += 'p';
-  order.folder += std::to_string(order.sameShopsForEveryKeyword ? key.second : folderNumber);
-  order.folder += '/';
+  if (order.sameShopsForEveryKeyword) {
+    // Appended, which GCC 12 at -O3 does not take for an overlapping copy.
+    order.folder = "/shop/p";
+    order.folder += std::to_string(key.second);
+    order.folder += '/';
+  } else {
+    order.folder = FolderOf(key.first, key.second);
+  }
   order.shopAddress = FromUtf8(server_.Url(order.folder).substr(std::strlen("http://")));
   order.shopsPerPage = options_.shopsPerPage;
   order.hostile = options_.hostile;

@@ -18,9 +18,11 @@ namespace velkor::test {
 // the query strings the program composes (anything else gets 400) with GBK
 // results pages in the marketplace's markup, chunked on odd page indices; the
 // results pages set two cookies that the shop pages then require (403 without
-// them). Every request head is logged. It serves one connection at a time, as
-// the program keeps one open, and makes the pages a harvest will ask for next
-// while the harvest reads the current one.
+// them). Every request head is logged. It serves every connection as it comes,
+// so that several programs can each keep one open, and makes the pages a
+// harvest will ask for next while the harvest reads the current one. A page's
+// shops and their addresses depend on its keyword and index alone, whichever
+// client asks for it first.
 //
 // A hostile one answers the first results page of every keyword with 1,000
 // shops and malformed GBK bytes, serves the pages of the 20 shops a harvest
@@ -42,7 +44,8 @@ class StandInMarketplace {
     // The results pages of this keyword ask for a sign-in instead, and list
     // no shops; none when empty.
     std::u16string signInKeyword;
-    // Called with every request head as it arrives, on the server's thread.
+    // Called with every request head as it arrives, on the thread of its
+    // connection: for several connections at once, calls come side by side.
     std::function<void(const std::string& head)> onRequest;
   };
 
@@ -70,7 +73,7 @@ class StandInMarketplace {
 
  private:
   using PageKey = StandInPageCache::PageKey;
-  // On the server's connection thread.
+  // On the thread of the connection.
   void Serve(ScriptedConnection& connection);
   StandInReply Respond(const std::string& head);
   StandInReply RespondToSearch(std::string_view query, std::unique_lock<std::mutex>& lock);
@@ -80,14 +83,14 @@ class StandInMarketplace {
                                     std::unique_lock<std::mutex>& lock);
   // With the lock held.
   void PrepareNextResultsPage(const std::u16string& keyword, int pageIndex);
-  MadePage MakeResultsPage(const PageKey& key, int folderNumber) const;
+  // Needs no lock: none of the options it reads changes while serving.
+  MadePage MakeResultsPage(const PageKey& key) const;
   const ResultsPage& Register(const PageKey& key, MadePage made);
   void PrepareInTheBackground(std::vector<std::pair<std::string, ServedShop>> shopPages);
 
   Options options_;
   mutable std::mutex mutex_;
   StandInPageCache cache_;
-  int nextFolder_ = 0;
   std::condition_variable prepared_;
   bool stopping_ = false;
   ResultsPage hostilePage_;  // the first results page of every keyword, when hostile

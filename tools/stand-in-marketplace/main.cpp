@@ -1,11 +1,12 @@
 // A stand-in for the marketplace on 127.0.0.1, for trying the program without
 // the real one: stand-in-marketplace [--hostile] [port]. Port 0 takes a free
 // one; the first line printed names the address. Prints every request head it
-// gets and runs until interrupted. --hostile makes it misbehave in
-// every way a marketplace server might.
+// gets and runs until interrupted; several programs can use it at once.
+// --hostile makes it misbehave in every way a marketplace server might.
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <string>
 
 #include "platform/Utf.h"
@@ -44,7 +45,12 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   velkor::test::StandInMarketplace::Options options = OptionsFromArguments(argc, argv);
-  options.onRequest = [](const std::string& head) { std::cout << head << std::flush; };
+  // Several clients' heads come side by side; each is printed whole.
+  std::mutex printing;
+  options.onRequest = [&](const std::string& head) {
+    const std::lock_guard lock(printing);
+    std::cout << head << std::flush;
+  };
   const velkor::test::StandInMarketplace marketplace(options);
   std::cout << "Stand-in marketplace at " << velkor::ToUtf8(marketplace.SearchEndpoint())
             << " (Ctrl+C ends it)\n\n"
