@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <thread>
@@ -65,9 +66,10 @@ class SharedHarvestTest : public ::testing::Test {
   }
 
   std::vector<std::string> WorkerCommand(const StandInMarketplace& marketplace,
-                                         std::vector<std::string> more = {}) const {
+                                         std::vector<std::string> more = {},
+                                         const std::string& output = "rows.csv") const {
     std::vector<std::string> arguments = {
-        "--journal", server_.Uri("harvest"), "--pages", "3", "--output", "rows.csv"};
+        "--journal", server_.Uri("harvest"), "--pages", "3", "--output", output};
     arguments.insert(arguments.end(), more.begin(), more.end());
     arguments.push_back(kKeywords);
     return Command(marketplace, arguments);
@@ -84,18 +86,30 @@ class SharedHarvestTest : public ::testing::Test {
   }
 
   // The output of one run without a journal, for the same pages.
-  std::string SingleRun(const StandInMarketplace& marketplace,
-                        std::vector<std::string> more = {}) const {
-    std::vector<std::string> arguments = {"--pages", "3", "--output", "rows.csv"};
+  std::string SingleRun(const StandInMarketplace& marketplace, std::vector<std::string> more = {},
+                        const std::string& output = "rows.csv") const {
+    std::vector<std::string> arguments = {"--pages", "3", "--output", output};
     arguments.insert(arguments.end(), more.begin(), more.end());
     arguments.push_back(kKeywords);
     Program once(Command(marketplace, arguments), Folder("once"));
     EXPECT_EQ(once.Wait(), 0) << once.StandardError();
-    return ReadFileBytes(folder_ / "once" / "rows.csv");
+    return ReadFileBytes(folder_ / "once" / output);
   }
 
-  std::string Output(const std::string& worker) const {
-    return ReadFileBytes(folder_ / worker / "rows.csv");
+  std::string Output(const std::string& worker, const std::string& output = "rows.csv") const {
+    return ReadFileBytes(folder_ / worker / output);
+  }
+
+  // The row numbers and shop addresses of a JSON Lines output, in row order.
+  std::vector<std::pair<std::string, std::string>> NumberedShops(const std::string& worker) const {
+    std::vector<std::pair<std::string, std::string>> shops;
+    const std::string lines = Output(worker, "rows.jsonl");
+    for (std::size_t at = 0, end = 0; at < lines.size(); at = end + 1) {
+      end = lines.find('\n', at);
+      const nlohmann::json row = nlohmann::json::parse(lines.substr(at, end - at));
+      shops.emplace_back(row["RowNumber"].get<std::string>(), row["ShopUrl"].get<std::string>());
+    }
+    return shops;
   }
 
   // Waits until the worker has begun handling that many entries.
@@ -172,28 +186,26 @@ TEST_F(SharedHarvestTest, OneRowPerShopHoldsAcrossWorkers) {
   StandInMarketplace marketplace(options);
   std::vector<std::unique_ptr<Program>> workers;
   for (const char* name : {"w1", "w2", "w3"})
-    workers.push_back(Start(WorkerCommand(marketplace, {"--unique"}), name));
+    workers.push_back(Start(WorkerCommand(marketplace, {"--unique"}, "rows.jsonl"), name));
   for (const std::unique_ptr<Program>& worker : workers)
     ASSERT_EQ(worker->Wait(), 0) << worker->StandardError();
   for (const auto& [target, count] : CountedTargets(marketplace.Log(), 0))
     EXPECT_EQ(count, 1) << target;
 
-  const CsvRows rows = ReadCsvWithPython(folder_ / "w1" / "rows.csv");
+  const std::vector<std::pair<std::string, std::string>> rows = NumberedShops("w1");
   std::set<std::string> shops;
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    EXPECT_EQ(rows[i][0], std::to_string(i));
-    EXPECT_TRUE(shops.insert(rows[i].back()).second) << rows[i].back() << " twice";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].first, std::to_string(i + 1));
+    EXPECT_TRUE(shops.insert(rows[i].second).second) << rows[i].second << " twice";
   }
-  const std::size_t before = marketplace.Log().size();
-  SingleRun(marketplace, {"--unique"});
-  ASSERT_GT(marketplace.Log().size(), before);
-  const CsvRows single = ReadCsvWithPython(folder_ / "once" / "rows.csv");
+  EXPECT_GE(shops.size(), 4u);
+  SingleRun(marketplace, {"--unique"}, "rows.jsonl");
   std::set<std::string> singleShops;
-  for (std::size_t i = 1; i < single.size(); ++i)
-    singleShops.insert(single[i].back());
+  for (const auto& [number, shop] : NumberedShops("once"))
+    singleShops.insert(shop);
   EXPECT_EQ(shops, singleShops);
-  EXPECT_EQ(Output("w2"), Output("w1"));
-  EXPECT_EQ(Output("w3"), Output("w1"));
+  EXPECT_EQ(Output("w2", "rows.jsonl"), Output("w1", "rows.jsonl"));
+  EXPECT_EQ(Output("w3", "rows.jsonl"), Output("w1", "rows.jsonl"));
 }
 
 // A worker given another harvest is refused before any request; so is a
