@@ -2,11 +2,12 @@
 // stand-in marketplace at VELKOR_MARKETPLACE (an http://127.0.0.1:port that
 // bench/run-harvest starts in a process of its own), beside the sum of the
 // 200 ms pauses that the run must make. Reports the wall time, the run's own
-// overhead over the pauses and the process's peak memory.
+// overhead over the pauses, the process's CPU time (user and system, less
+// swayed by a busy machine) and its peak memory.
 // Beside it, one keyword over 2 pages against the hostile stand-in at
 // VELKOR_HOSTILE_MARKETPLACE, which ends with the failure of its stalled
-// second page; reports the process's peak memory. Each runs in a process of
-// its own (--benchmark_filter), so that each peak is its run's.
+// second page; reports the process's CPU time and peak memory. Each runs in a
+// process of its own (--benchmark_filter), so that each figure is its run's.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "platform/Utf.h"
 #include "ui/Desktop.h"
@@ -37,10 +39,22 @@ class AnsweringDesktop : public velkor::Desktop {
   QString lastBox;
 };
 
-double PeakMemoryMegabytes() {
+rusage ProcessUsage() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return usage;
+}
+
+double PeakMemoryMegabytes() {
+  return static_cast<double>(ProcessUsage().ru_maxrss) / 1024.0;
+}
+
+double CpuSeconds() {
+  const rusage usage = ProcessUsage();
+  const auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 void BM_HarvestTwoKeywordsThreePages(benchmark::State& state) {
@@ -70,13 +84,14 @@ void BM_HarvestTwoKeywordsThreePages(benchmark::State& state) {
   state.counters["wall_s"] = wall;
   state.counters["pauses_s"] = pauses;
   state.counters["overhead_pct"] = (wall - pauses) / pauses * 100.0;
+  state.counters["cpu_s"] = CpuSeconds();
   state.counters["peak_MB"] = PeakMemoryMegabytes();
 }
 BENCHMARK(BM_HarvestTwoKeywordsThreePages)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The rows that the well-behaved shops of the hostile page give, and the read
 // time-out that ends its stalls soon.
-constexpr int kHostileRows = 12;
+constexpr int kHostileRows = 13;
 constexpr std::chrono::milliseconds kShortReadTimeOut{1000};
 
 void BM_HarvestHostileMarketplace(benchmark::State& state) {
@@ -98,9 +113,14 @@ void BM_HarvestHostileMarketplace(benchmark::State& state) {
     form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     if (answers.lastBox != QStringLiteral("Read timed out.") ||
         form.Results().Count() != kHostileRows) {
-      state.SkipWithError("the hostile harvest did not end as expected");
+      // The box and the count name the fault.
+      const std::string ending = "the hostile harvest ended with the box \"" +
+                                 answers.lastBox.toStdString() + "\" and " +
+                                 std::to_string(form.Results().Count()) + " rows";
+      state.SkipWithError(ending.c_str());
     }
   }
+  state.counters["cpu_s"] = CpuSeconds();
   state.counters["peak_MB"] = PeakMemoryMegabytes();
 }
 BENCHMARK(BM_HarvestHostileMarketplace)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

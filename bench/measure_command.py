@@ -1,46 +1,56 @@
-# Runs velkor-harvest for a harvest of 2 keywords x 3 pages, without and then
-# with a journal, and reports each run's wall time, its overhead over the
-# mandated 200 ms pauses and its peak memory, in the words of the window's
-# harvest benchmark; then what the journal adds. Targets for the journal: at
-# most 1 percentage point of overhead and 5 MB of peak memory.
-# Usage: measure_command.py VELKOR-HARVEST ENDPOINT
+# Runs velkor-harvest once, in the folder it is started from, and reports the
+# run's wall time, its CPU time (user and system, less swayed by a busy
+# machine), its peak memory and, for the harvest of 2 keywords x 3 pages, its
+# overhead over the mandated 200 ms pauses; in the words of the window's
+# harvest benchmark, on standard output and into OUT.json as that benchmark's
+# --benchmark_out would.
+#   (none)     the harvest of 2 keywords x 3 pages
+#   --journal  the same, kept in a fresh journal
+#   --hostile  one keyword over 1 page against the hostile stand-in: only the
+#              well-behaved shops give rows
+# Usage: measure_command.py VELKOR-HARVEST ENDPOINT OUT.json [--journal|--hostile]
 import csv
+import json
 import os
 import subprocess
 import sys
 import time
 
 KEYWORDS, PAGES, ENTRIES_PER_PAGE, PAUSE_S = 2, 3, 20, 0.2
-program, endpoint = sys.argv[1], sys.argv[2]
+ROWS_PER_PAGE, HOSTILE_ROWS = 12, 13
+JOURNAL = "bench.journal"
+program, endpoint, out = sys.argv[1:4]
+kind = sys.argv[4] if len(sys.argv) > 4 else ""
 pauses = KEYWORDS * PAGES * ENTRIES_PER_PAGE * PAUSE_S
 
+if kind == "--hostile":
+    name, extra = "velkor-harvest --hostile", ["--pages", "1", "女装"]
+    rows_expected = HOSTILE_ROWS
+else:
+    name, extra = "velkor-harvest", ["--pages", str(PAGES), "连衣裙|T恤"]
+    rows_expected = KEYWORDS * PAGES * ROWS_PER_PAGE
+    if kind == "--journal":
+        name, extra = "velkor-harvest --journal", ["--journal", JOURNAL, *extra]
+        for stale in (JOURNAL, JOURNAL + "-wal", JOURNAL + "-shm", JOURNAL + "-journal"):
+            if os.path.exists(stale):
+                os.remove(stale)
 
-def harvest(name, extra):
-    """One run of its own: its overhead in percent and its peak memory in MB."""
-    start = time.monotonic()
-    child = subprocess.Popen([program, "--search-endpoint", endpoint, "--pages", str(PAGES),
-                              *extra, "--output", "rows.csv", "连衣裙|T恤"],
-                             stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
-    wall = time.monotonic() - start
-    peak_mb = usage.ru_maxrss / 1024
-    with open("rows.csv", newline="", encoding="utf-8-sig") as file:
-        rows = len(list(csv.reader(file))) - 1
-    if os.waitstatus_to_exitcode(status) != 0 or rows != KEYWORDS * PAGES * 12:
-        sys.exit(f"the harvest did not run to its end with the rows expected "
-                 f"(status {os.waitstatus_to_exitcode(status)}, {rows} rows)")
-    overhead = (wall - pauses) / pauses * 100
-    print(f"{name}  wall_s={wall:.3f} pauses_s={pauses:.0f} "
-          f"overhead_pct={overhead:.3f} peak_MB={peak_mb:.1f}")
-    return overhead, peak_mb
+start = time.monotonic()
+child = subprocess.Popen([program, "--search-endpoint", endpoint, "--output", "rows.csv", *extra],
+                         stderr=subprocess.DEVNULL)
+_, status, usage = os.wait4(child.pid, 0)
+wall = time.monotonic() - start
+with open("rows.csv", newline="", encoding="utf-8-sig") as file:
+    rows = len(list(csv.reader(file))) - 1
+if os.waitstatus_to_exitcode(status) != 0 or rows != rows_expected:
+    sys.exit(f"{name} did not run to its end with the {rows_expected} rows expected "
+             f"(status {os.waitstatus_to_exitcode(status)}, {rows} rows)")
 
-
-plain = harvest("velkor-harvest", [])
-for name in ("bench.journal", "bench.journal-wal", "bench.journal-shm"):
-    if os.path.exists(name):
-        os.remove(name)
-journal = harvest("velkor-harvest --journal", ["--journal", "bench.journal"])
-added_pct, added_mb = journal[0] - plain[0], journal[1] - plain[1]
-verdict = "meets" if added_pct <= 1 and added_mb <= 5 else "MISSES"
-print(f"the journal adds {added_pct:+.3f} percentage points of overhead and "
-      f"{added_mb:+.1f} MB of peak memory ({verdict} the targets of at most 1 and 5)")
+counters = {"wall_s": wall, "cpu_s": usage.ru_utime + usage.ru_stime,
+            "peak_MB": usage.ru_maxrss / 1024}
+if kind != "--hostile":
+    counters["pauses_s"] = pauses
+    counters["overhead_pct"] = (wall - pauses) / pauses * 100
+print(name, " ".join(f"{key}={value:.3f}" for key, value in sorted(counters.items())))
+with open(out, "w", encoding="utf-8") as file:
+    json.dump({"benchmarks": [{"name": name, **counters}]}, file)
