@@ -74,6 +74,11 @@ SqliteJournal::SqliteJournal(const std::filesystem::path& path) : name_(path.str
     Load();
     PrepareWrites();
   }
+  db_->SetWhat("Cannot write journal '" + name_ + "'. ");
+  // One that cannot keep the next entry is told before any request, not after
+  // a page's work; a finished one is only read.
+  if (holdsHarvest && !Finished())
+    db_->CheckWritable();
 }
 
 // Tells a journal from any other file before anything is written to it. An
@@ -186,6 +191,7 @@ std::vector<ShopRecord> SqliteJournal::Rows() {
   std::vector<ShopRecord> rows;
   if (!settings_)
     return rows;
+  db_->SetWhat("Cannot read journal '" + name_ + "'. ");
   SqliteStatement read = db_->Prepare(
       "SELECT RowNumber, ShopTitle, WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl "
       "FROM Rows ORDER BY KeywordIndex, PageIndex, EntryNumber");
@@ -193,6 +199,7 @@ std::vector<ShopRecord> SqliteJournal::Rows() {
     rows.push_back({read.TextAt(0), read.TextAt(1), read.TextAt(2), read.TextAt(3), read.TextAt(4),
                     read.TextAt(5), read.TextAt(6), read.TextAt(7)});
   }
+  db_->SetWhat("Cannot write journal '" + name_ + "'. ");
   return rows;
 }
 

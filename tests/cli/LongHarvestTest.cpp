@@ -257,27 +257,97 @@ TEST_F(LongHarvestTest, AJournalThatIsNotThisHarvestsIsRefusedBeforeAnyRequest) 
   EXPECT_EQ(Bytes(kJournal), kept);
 }
 
-// The folder is made read-only for an ordinary user, who runs the program:
-// root may write anywhere.
-TEST_F(LongHarvestTest, AJournalThatCannotBeMadeEndsWith1BeforeAnyRequest) {
+// The folder or the file is made read-only for an ordinary user, who runs the
+// program: root may write anywhere. A journal that could not keep the next
+// entry says so before any request, whether it is to be made or resumed.
+TEST_F(LongHarvestTest, AJournalThatCannotBeWrittenEndsWith1BeforeAnyRequest) {
+  namespace fs = std::filesystem;
+  StandInMarketplace::Options options = Market();
+  options.failingKeyword = u"T恤";
+  const StandInMarketplace marketplace(options);
+  fs::permissions(folder_.Path(), fs::perms::all);
+  fs::create_directory(folder_ / "locked");
+  ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "1", "--journal", "locked/h.journal",
+                                           "--output", "rows.csv", "女装|T恤"})),
+            1)
+      << "an unfinished harvest";
+  fs::copy_file(folder_ / "locked/h.journal", folder_ / kJournal);
+  const std::string kept = Bytes(kJournal);
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(folder_ / kJournal, readOnly);
+  fs::permissions(folder_ / "locked/h.journal", fs::perms::all & ~fs::perms::owner_exec &
+                                                    ~fs::perms::group_exec &
+                                                    ~fs::perms::others_exec);
+  fs::permissions(folder_ / "locked", readOnly | fs::perms::owner_exec | fs::perms::group_exec |
+                                          fs::perms::others_exec);
+  const std::size_t requests = marketplace.Log().size();
+  const struct {
+    const char* journal;
+    const char* said;
+  } cases[] = {
+      {"locked/new.journal",
+       "Cannot create journal 'locked/new.journal'. unable to open database file."},
+      {"locked/h.journal",
+       "Cannot open journal 'locked/h.journal'. attempt to write a readonly database."},
+      {kJournal, "Cannot write journal 'h.journal'. attempt to write a readonly database."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.journal);
+    std::vector<std::string> command =
+        Command(marketplace, {"--pages", "1", "--journal", c.journal, "--output", "-", "女装|T恤"});
+    if (geteuid() == 0)
+      command.insert(command.begin(),
+                     {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    EXPECT_EQ(RunToEnd(command), 1) << lastError_;
+    EXPECT_THAT(Lines(lastError_), Contains(c.said)) << lastError_;
+    EXPECT_EQ(marketplace.Log().size(), requests);
+  }
+  EXPECT_EQ(Bytes(kJournal), kept);
+  EXPECT_FALSE(fs::exists(folder_ / "locked/new.journal"));
+}
+
+// A disk that fills during the run: the journal sits on a small tmpfs that
+// only the program sees, in a user and mount namespace of its own, and is
+// copied out when it ends. The entry that could not be kept ends the run with
+// a line that names the journal; the rows so far are written and stay in the
+// journal, and the harvest resumes from there to one uninterrupted run's rows.
+TEST_F(LongHarvestTest, ADiskThatFillsDuringTheRunEndsWith1AndKeepsTheRowsSoFar) {
+  if (RunShellCommand("unshare --user --map-root-user --mount true 2>&1").Status != 0)
+    GTEST_SKIP() << "this system gives no mount namespace for a small tmpfs";
   const StandInMarketplace marketplace(Market());
-  std::filesystem::create_directory(folder_ / "locked");
-  std::filesystem::permissions(folder_.Path(), std::filesystem::perms::all);
-  std::filesystem::permissions(
-      folder_ / "locked",
-      std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
-          std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
-          std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
-  std::vector<std::string> command =
-      Command(marketplace,
-              {"--pages", "1", "--journal", "locked/h.journal", "--output", "rows.csv", "女装"});
-  if (geteuid() == 0)
-    command.insert(command.begin(),
-                   {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
-  EXPECT_EQ(RunToEnd(command), 1) << lastError_;
+  std::filesystem::create_directory(folder_ / "small");
+  const std::vector<std::string> harvest = {"--pages", "2", "女装|T恤|连衣裙"};
+  // 128 KiB: the journal's settings, its index in shared memory and a few
+  // entries.
+  std::vector<std::string> command = {
+      "/usr/bin/unshare",
+      "--user",
+      "--map-root-user",
+      "--mount",
+      "/bin/sh",
+      "-c",
+      "mount -t tmpfs -o size=128k tmpfs small || exit 99; \"$@\"; status=$?; "
+      "cp small/h.journal* . && exit $status",
+      "sh"};
+  for (std::string& argument :
+       Command(marketplace, {"--journal", "small/h.journal", "--output", "rows.csv"}))
+    command.push_back(std::move(argument));
+  command.insert(command.end(), harvest.begin(), harvest.end());
+  ASSERT_EQ(RunToEnd(command), 1) << lastError_;
   EXPECT_THAT(Lines(lastError_),
-              Contains("Cannot create journal 'locked/h.journal'. unable to open database file."));
-  EXPECT_THAT(marketplace.Log(), IsEmpty());
+              Contains("Cannot write journal 'small/h.journal'. database or disk is full."));
+  const CsvRows written = ReadCsvWithPython(folder_ / "rows.csv");
+  ASSERT_GE(written.size(), 2u) << "rows were kept before the disk was full";
+  EXPECT_THAT(Query("SELECT count(*) FROM Rows"), ElementsAre(std::to_string(written.size() - 1)));
+
+  ASSERT_EQ(RunToEnd(Command(marketplace, {"--journal", kJournal, "--output", "rows.csv"})), 0)
+      << lastError_;
+  std::vector<std::string> once = {"--output", "once.csv"};
+  once.insert(once.end(), harvest.begin(), harvest.end());
+  ASSERT_EQ(RunToEnd(Command(marketplace, once)), 0) << lastError_;
+  EXPECT_EQ(Bytes("rows.csv"), Bytes("once.csv"));
+  EXPECT_LT(written.size(), ReadCsvWithPython(folder_ / "once.csv").size())
+      << "the disk was full before the harvest's end";
 }
 
 // Every keyword lists the same shops: with --unique each shop is fetched and
