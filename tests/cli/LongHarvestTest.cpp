@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr char kJournal[] = "h.journal";
@@ -98,6 +100,12 @@ class LongHarvestTest : public ::testing::Test {
         RunShellCommand("sqlite3 " + (folder_ / kJournal).string() + " \"" + sql + "\"").Output);
   }
 
+  // The request targets of the shops the journal holds as handled.
+  std::vector<std::string> KeptShopTargets() const {
+    return Query(
+        "SELECT substr(ShopUrl, instr(ShopUrl, '/')) FROM HandledEntries WHERE ShopUrl <> ''");
+  }
+
   std::string Bytes(const std::string& name) const { return ReadFileBytes(folder_ / name); }
 
   // Each line's keys and values in the order they stand; every value must be
@@ -152,8 +160,7 @@ TEST_F(LongHarvestTest, AnInterruptedHarvestResumesToTheOutputOfOneUninterrupted
       ASSERT_EQ(run.Wait(), c.status) << run.StandardError();
     }
     const std::vector<std::string> firstRun = Targets(marketplace.Log());
-    const std::vector<std::string> keptShops = Query(
-        "SELECT substr(ShopUrl, instr(ShopUrl, '/')) FROM HandledEntries WHERE ShopUrl <> ''");
+    const std::vector<std::string> keptShops = KeptShopTargets();
     const std::vector<std::string> finished = Query("SELECT count(*) FROM FinishedPages");
     ASSERT_FALSE(keptShops.empty());
     ASSERT_EQ(finished.size(), 1u);
@@ -352,17 +359,32 @@ TEST_F(LongHarvestTest, ADiskThatFillsDuringTheRunEndsWith1AndKeepsTheRowsSoFar)
 
 // Every keyword lists the same shops: with --unique each shop is fetched and
 // listed once, under the first keyword that lists it, and the rows are
-// numbered without gaps. A journal keeps the same rule.
+// numbered without gaps. A journal keeps the same rule, across its runs too:
+// one killed in its first page and resumed fetches again only the shop in
+// flight.
 TEST_F(LongHarvestTest, UniqueListsAndFetchesEveryShopOnce) {
-  for (const bool withJournal : {false, true}) {
-    SCOPED_TRACE(withJournal ? "with a journal" : "without a journal");
+  enum class Runs { One, OneWithJournal, KilledAndResumed };
+  for (const Runs runs : {Runs::One, Runs::OneWithJournal, Runs::KilledAndResumed}) {
+    SCOPED_TRACE(static_cast<int>(runs));
     StandInMarketplace::Options options = Market();
     options.sameShopsForEveryKeyword = true;
     const StandInMarketplace marketplace(options);
     std::vector<std::string> arguments = {"--pages",  "2",          "--unique",
                                           "--output", "rows.jsonl", "女装|T恤|连衣裙"};
-    if (withJournal)
-      arguments.insert(arguments.begin(), {"--journal", "unique.journal"});
+    if (runs != Runs::One)
+      arguments.insert(arguments.begin(),
+                       {"--journal", runs == Runs::KilledAndResumed ? kJournal : "once.journal"});
+    std::vector<std::string> keptShops;
+    if (runs == Runs::KilledAndResumed) {
+      Program run(Command(marketplace, arguments), folder_.Path());
+      // The first results page and four requests for its shops.
+      AwaitRequests(marketplace, 5);
+      run.Signal(SIGKILL);
+      ASSERT_EQ(run.Wait(), 128 + SIGKILL);
+      keptShops = KeptShopTargets();
+      ASSERT_THAT(Query("SELECT count(*) FROM Rows"), ElementsAre(Not("0")))
+          << "the resumed run numbers on from kept rows";
+    }
     ASSERT_EQ(RunToEnd(Command(marketplace, arguments)), 0) << lastError_;
 
     const auto rows = ReadJsonLines("rows.jsonl");
@@ -373,8 +395,14 @@ TEST_F(LongHarvestTest, UniqueListsAndFetchesEveryShopOnce) {
       EXPECT_THAT(rows[i][1].second, StartsWith("女装:"));
       EXPECT_TRUE(shops.insert(rows[i][7].second).second) << rows[i][7].second;
     }
-    for (const auto& [target, count] : Counted(Targets(marketplace.Log())))
-      EXPECT_EQ(count, 1) << target;
+    int again = 0;
+    for (const auto& [target, count] : Counted(Targets(marketplace.Log()))) {
+      const bool kept = std::ranges::find(keptShops, target) != keptShops.end();
+      EXPECT_LE(count, runs == Runs::KilledAndResumed && !kept ? 2 : 1) << target;
+      if (count == 2 && !target.starts_with("/search?"))
+        ++again;
+    }
+    EXPECT_LE(again, 2) << "only the shop in flight, perhaps with its redirect, comes again";
     EXPECT_EQ(marketplace.ServedShops(u"T恤", 1).front().shop.ShopUrl,
               marketplace.ServedShops(u"女装", 1).front().shop.ShopUrl)
         << "the keywords do list the same shops";
