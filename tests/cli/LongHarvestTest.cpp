@@ -199,22 +199,44 @@ TEST_F(LongHarvestTest, AnInterruptedHarvestResumesToTheOutputOfOneUninterrupted
   }
 }
 
+// A logged-in session's cookie goes with the requests and never into the
+// journal. Output options and --cookies are no settings of the harvest: a
+// finished journal takes others and writes its rows again with no request.
 TEST_F(LongHarvestTest, AFinishedJournalWritesItsRowsAgainWithoutARequest) {
+  constexpr char kSecret[] = "s3ss10n-V4lue";
+  std::ofstream(folder_ / "session.txt")
+      << "127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\t" << kSecret << "\n";
+  std::ofstream(folder_ / "other.txt") << "127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\tother\n";
   const StandInMarketplace marketplace(Market());
-  ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "1", "--journal", kJournal, "--output",
-                                           "rows.csv", "--priority", "wangwang", "女装"})),
-            0)
-      << lastError_;
+  const std::vector<std::string> harvest = {"--pages",    "1",        "--journal", kJournal,
+                                            "--priority", "wangwang", "女装"};
+  std::vector<std::string> first = {"--cookies", "session.txt", "--output", "rows.csv"};
+  first.insert(first.end(), harvest.begin(), harvest.end());
+  ASSERT_EQ(RunToEnd(Command(marketplace, first)), 0) << lastError_;
   const std::size_t requests = marketplace.Log().size();
-  // The journal's own settings, and the same command again.
+  ASSERT_THAT(marketplace.Log().front(), HasSubstr(std::string("session=") + kSecret));
+  ASSERT_TRUE(std::filesystem::exists(folder_ / kJournal));
+  for (const std::string suffix : {"", "-wal"}) {
+    const std::string name = kJournal + suffix;
+    if (std::filesystem::exists(folder_ / name)) {
+      EXPECT_EQ(Bytes(name).find(kSecret), std::string::npos) << name;
+    }
+  }
+
+  // The journal's own settings, and the same harvest again with other output
+  // options and cookies.
   ASSERT_EQ(RunToEnd(Command(marketplace, {"--journal", kJournal, "--output", "again.csv"})), 0)
       << lastError_;
   EXPECT_EQ(Bytes("again.csv"), Bytes("rows.csv"));
-  ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "1", "--journal", kJournal, "--output",
-                                           "same.csv", "--priority", "wangwang", "女装"})),
-            0)
-      << lastError_;
-  EXPECT_EQ(Bytes("same.csv"), Bytes("rows.csv"));
+  std::vector<std::string> same = {"--cookies",       "other.txt", "--raw-csv",
+                                   "--sort-by-sales", "--output",  "same.csv"};
+  same.insert(same.end(), harvest.begin(), harvest.end());
+  ASSERT_EQ(RunToEnd(Command(marketplace, same)), 0) << lastError_;
+  std::vector<std::string> sorted = Lines(Bytes("same.csv"));
+  std::vector<std::string> kept = Lines(Bytes("rows.csv"));
+  std::ranges::sort(sorted);
+  std::ranges::sort(kept);
+  EXPECT_EQ(sorted, kept) << "the same rows, ordered by sales";
   EXPECT_EQ(marketplace.Log().size(), requests);
 }
 
