@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -494,6 +496,47 @@ TEST_F(LongHarvestTest, APageWithoutShopEntriesIsNamedAndOnlyEmptyPagesExitWith3
   EXPECT_EQ(marketplace.Log().size(), before + 1) << "only the empty page again";
   EXPECT_THAT(Targets(marketplace.Log()).back(), HasSubstr("&s=0"));
   EXPECT_EQ(ReadCsvWithPython(folder_ / "rows.csv").size(), 4u) << "the captions and the rows kept";
+}
+
+// Exit status 3 gives way to a failed results page and to a stop signal. The
+// signal comes while the stand-in holds the second results page unanswered.
+TEST_F(LongHarvestTest, AFailureOrAStopSignalGoesBeforePagesWithoutEntries) {
+  const struct {
+    int signal;
+    int status;
+  } cases[] = {{0, 1}, {SIGINT, 130}, {SIGTERM, 143}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    std::mutex mutex;
+    std::condition_variable releasing;
+    bool released = false;
+    std::size_t requests = 0;
+    StandInMarketplace::Options options = Market();
+    options.signInKeyword = u"登录";
+    options.failingKeyword = u"坏";
+    options.onRequest = [&](const std::string&) {
+      std::unique_lock lock(mutex);
+      if (c.signal != 0 && ++requests == 2)
+        releasing.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+    };
+    const StandInMarketplace marketplace(options);
+    Program run(Command(marketplace, {"--pages", "2", "--output", "rows.csv",
+                                      c.signal != 0 ? "登录" : "登录|坏"}),
+                folder_.Path());
+    if (c.signal != 0) {
+      AwaitRequests(marketplace, 2);
+      run.Signal(c.signal);
+    }
+    const int status = run.Wait();
+    {
+      const std::lock_guard lock(mutex);
+      released = true;
+    }
+    releasing.notify_all();
+    EXPECT_EQ(status, c.status) << run.StandardError();
+    EXPECT_THAT(run.StandardError(), HasSubstr("velkor-harvest: keyword '登录' page 1, "))
+        << "a page without entries came before";
+  }
 }
 
 }  // namespace
