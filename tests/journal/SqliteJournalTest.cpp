@@ -81,6 +81,11 @@ TEST(SqliteJournalTest, KeepsEachEntryAndTheNextRunSkipsWhatIsKept) {
     // The second page stops after its first entry; the third holds nothing.
     journal.PageCut({0, 1}, 25);
     journal.EntryHandled({{0, 1}, 1, u"s4.shop", Row(2, u"s4.shop")});
+    // Committed before the next entry begins: another reader sees it now.
+    EXPECT_THAT(Query(path, "SELECT count(*) FROM HandledEntries WHERE PageIndex = 1"),
+                ElementsAre("1"));
+    EXPECT_THAT(Query(path, "SELECT count(*), max(NextRowIndex) FROM Rows, RunState"),
+                ElementsAre("2|3"));
     journal.PageCut({1, 0}, 0);
     journal.PageFinished({1, 0});
     EXPECT_FALSE(journal.Finished());
