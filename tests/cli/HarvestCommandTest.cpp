@@ -459,9 +459,10 @@ TEST_F(HarvestCommandTest, HelpAndVersionFollowGnuConventions) {
   Program help({VELKOR_HARVEST, "--help"}, folder_.Path());
   EXPECT_EQ(help.Wait(), 0);
   EXPECT_THAT(help.StandardOutput(), StartsWith("Usage: velkor-harvest [OPTION]... --output FILE"));
-  for (const char* option : {"--keyword-file", "--pages", "--shop-type", "--region", "--rating",
-                             "--list-filters", "--priority", "--output", "--sort-by-sales",
-                             "--raw-csv", "--search-endpoint", "--cookies", "--help", "--version"})
+  for (const char* option :
+       {"--keyword-file", "--pages", "--shop-type", "--region", "--rating", "--list-filters",
+        "--priority", "--output", "--sort-by-sales", "--raw-csv", "--search-endpoint", "--cookies",
+        "--journal", "--unique", "--help", "--version"})
     EXPECT_THAT(help.StandardOutput(), HasSubstr(std::string("\n  ") + option + " ")) << option;
   Program version({VELKOR_HARVEST, "--version"}, folder_.Path());
   EXPECT_EQ(version.Wait(), 0);
