@@ -13,14 +13,15 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "HarvestCommand.h"
 #include "Program.h"
 #include "platform/Utf.h"
 #include "support/ShellCommand.h"
 #include "support/StandInMarketplace.h"
 #include "support/TempDir.h"
+#include "support/TextLines.h"
 #include "support/WorkbookReadBack.h"
 
 namespace velkor::test {
@@ -51,17 +52,6 @@ std::map<std::string, int> Counted(const std::vector<std::string>& targets) {
   return counts;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
-
 // velkor-harvest over long harvests (a journal, one row per shop, JSON Lines,
 // pages without entries) against a stand-in marketplace, in a folder of its
 // own.
@@ -73,27 +63,12 @@ class LongHarvestTest : public ::testing::Test {
     return options;
   }
 
-  std::vector<std::string> Command(const StandInMarketplace& marketplace,
-                                   std::vector<std::string> arguments) const {
-    std::vector<std::string> command = {VELKOR_HARVEST, "--search-endpoint",
-                                        ToUtf8(marketplace.SearchEndpoint())};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return command;
-  }
-
   // A whole run of the command; its exit status.
   int RunToEnd(const std::vector<std::string>& command) {
     Program run(command, folder_.Path());
     const int status = run.Wait();
     lastError_ = run.StandardError();
     return status;
-  }
-
-  static void AwaitRequests(const StandInMarketplace& marketplace, std::size_t count) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (marketplace.Log().size() < count && std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_GE(marketplace.Log().size(), count);
   }
 
   // What the journal says with the sqlite3 shell.
@@ -149,14 +124,14 @@ TEST_F(LongHarvestTest, AnInterruptedHarvestResumesToTheOutputOfOneUninterrupted
     StandInMarketplace marketplace(options);
     for (const char* suffix : {"", "-wal", "-shm"})
       std::filesystem::remove(folder_ / (std::string(kJournal) + suffix));
-    const std::vector<std::string> resumable = Command(
+    const std::vector<std::string> resumable = HarvestCommand(
         marketplace, {"--pages", "2", "--journal", kJournal, "--output", "rows.csv", "女装|T恤"});
     {
       Program run(resumable, folder_.Path());
       if (c.interruption != Interruption::FailedResultsPage) {
         // The first page (its results page and five shop pages, one of them
         // redirected) and the second page's results page and first shop page.
-        AwaitRequests(marketplace, 9);
+        ASSERT_TRUE(marketplace.AwaitRequests(9));
         run.Signal(c.interruption == Interruption::Kill ? SIGKILL : SIGINT);
       }
       ASSERT_EQ(run.Wait(), c.status) << run.StandardError();
@@ -171,8 +146,9 @@ TEST_F(LongHarvestTest, AnInterruptedHarvestResumesToTheOutputOfOneUninterrupted
     ASSERT_EQ(RunToEnd(resumable), 0) << lastError_;
     const std::vector<std::string> journalRuns = Targets(marketplace.Log());
 
-    ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "2", "--output", "once.csv", "女装|T恤"})),
-              0)
+    ASSERT_EQ(
+        RunToEnd(HarvestCommand(marketplace, {"--pages", "2", "--output", "once.csv", "女装|T恤"})),
+        0)
         << lastError_;
     EXPECT_EQ(Bytes("rows.csv"), Bytes("once.csv"));
     EXPECT_GE(ReadCsvWithPython(folder_ / "rows.csv").size(), 13u) << "12 rows and the captions";
@@ -214,7 +190,7 @@ TEST_F(LongHarvestTest, AFinishedJournalWritesItsRowsAgainWithoutARequest) {
                                             "--priority", "wangwang", "女装"};
   std::vector<std::string> first = {"--cookies", "session.txt", "--output", "rows.csv"};
   first.insert(first.end(), harvest.begin(), harvest.end());
-  ASSERT_EQ(RunToEnd(Command(marketplace, first)), 0) << lastError_;
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, first)), 0) << lastError_;
   const std::size_t requests = marketplace.Log().size();
   ASSERT_THAT(marketplace.Log().front(), HasSubstr(std::string("session=") + kSecret));
   ASSERT_TRUE(std::filesystem::exists(folder_ / kJournal));
@@ -227,13 +203,14 @@ TEST_F(LongHarvestTest, AFinishedJournalWritesItsRowsAgainWithoutARequest) {
 
   // The journal's own settings, and the same harvest again with other output
   // options and cookies.
-  ASSERT_EQ(RunToEnd(Command(marketplace, {"--journal", kJournal, "--output", "again.csv"})), 0)
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--journal", kJournal, "--output", "again.csv"})),
+            0)
       << lastError_;
   EXPECT_EQ(Bytes("again.csv"), Bytes("rows.csv"));
   std::vector<std::string> same = {"--cookies",       "other.txt", "--raw-csv",
                                    "--sort-by-sales", "--output",  "same.csv"};
   same.insert(same.end(), harvest.begin(), harvest.end());
-  ASSERT_EQ(RunToEnd(Command(marketplace, same)), 0) << lastError_;
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, same)), 0) << lastError_;
   std::vector<std::string> sorted = Lines(Bytes("same.csv"));
   std::vector<std::string> kept = Lines(Bytes("rows.csv"));
   std::ranges::sort(sorted);
@@ -244,8 +221,8 @@ TEST_F(LongHarvestTest, AFinishedJournalWritesItsRowsAgainWithoutARequest) {
 
 TEST_F(LongHarvestTest, AJournalThatIsNotThisHarvestsIsRefusedBeforeAnyRequest) {
   const StandInMarketplace marketplace(Market());
-  ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "1", "--journal", kJournal, "--output",
-                                           "rows.csv", "女装"})),
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--journal", kJournal, "--output",
+                                                  "rows.csv", "女装"})),
             0)
       << lastError_;
   const std::string kept = Bytes(kJournal);
@@ -279,7 +256,7 @@ TEST_F(LongHarvestTest, AJournalThatIsNotThisHarvestsIsRefusedBeforeAnyRequest) 
     SCOPED_TRACE(c.said);
     std::vector<std::string> arguments = c.arguments;
     arguments.insert(arguments.end(), {"--output", "other.csv"});
-    EXPECT_EQ(RunToEnd(Command(marketplace, arguments)), 2);
+    EXPECT_EQ(RunToEnd(HarvestCommand(marketplace, arguments)), 2);
     EXPECT_THAT(Lines(lastError_), Contains("velkor-harvest: " + c.said));
   }
   EXPECT_EQ(marketplace.Log().size(), requests);
@@ -298,8 +275,8 @@ TEST_F(LongHarvestTest, AJournalThatCannotBeWrittenEndsWith1BeforeAnyRequest) {
   const StandInMarketplace marketplace(options);
   fs::permissions(folder_.Path(), fs::perms::all);
   fs::create_directory(folder_ / "locked");
-  ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "1", "--journal", "locked/h.journal",
-                                           "--output", "rows.csv", "女装|T恤"})),
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--journal", "locked/h.journal",
+                                                  "--output", "rows.csv", "女装|T恤"})),
             1)
       << "an unfinished harvest";
   fs::copy_file(folder_ / "locked/h.journal", folder_ / kJournal);
@@ -324,8 +301,8 @@ TEST_F(LongHarvestTest, AJournalThatCannotBeWrittenEndsWith1BeforeAnyRequest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.journal);
-    std::vector<std::string> command =
-        Command(marketplace, {"--pages", "1", "--journal", c.journal, "--output", "-", "女装|T恤"});
+    std::vector<std::string> command = HarvestCommand(
+        marketplace, {"--pages", "1", "--journal", c.journal, "--output", "-", "女装|T恤"});
     if (geteuid() == 0)
       command.insert(command.begin(),
                      {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
@@ -361,7 +338,7 @@ TEST_F(LongHarvestTest, ADiskThatFillsDuringTheRunEndsWith1AndKeepsTheRowsSoFar)
       "cp small/h.journal* . && exit $status",
       "sh"};
   for (std::string& argument :
-       Command(marketplace, {"--journal", "small/h.journal", "--output", "rows.csv"}))
+       HarvestCommand(marketplace, {"--journal", "small/h.journal", "--output", "rows.csv"}))
     command.push_back(std::move(argument));
   command.insert(command.end(), harvest.begin(), harvest.end());
   ASSERT_EQ(RunToEnd(command), 1) << lastError_;
@@ -371,11 +348,12 @@ TEST_F(LongHarvestTest, ADiskThatFillsDuringTheRunEndsWith1AndKeepsTheRowsSoFar)
   ASSERT_GE(written.size(), 2u) << "rows were kept before the disk was full";
   EXPECT_THAT(Query("SELECT count(*) FROM Rows"), ElementsAre(std::to_string(written.size() - 1)));
 
-  ASSERT_EQ(RunToEnd(Command(marketplace, {"--journal", kJournal, "--output", "rows.csv"})), 0)
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--journal", kJournal, "--output", "rows.csv"})),
+            0)
       << lastError_;
   std::vector<std::string> once = {"--output", "once.csv"};
   once.insert(once.end(), harvest.begin(), harvest.end());
-  ASSERT_EQ(RunToEnd(Command(marketplace, once)), 0) << lastError_;
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, once)), 0) << lastError_;
   EXPECT_EQ(Bytes("rows.csv"), Bytes("once.csv"));
   EXPECT_LT(written.size(), ReadCsvWithPython(folder_ / "once.csv").size())
       << "the disk was full before the harvest's end";
@@ -400,16 +378,16 @@ TEST_F(LongHarvestTest, UniqueListsAndFetchesEveryShopOnce) {
                        {"--journal", runs == Runs::KilledAndResumed ? kJournal : "once.journal"});
     std::vector<std::string> keptShops;
     if (runs == Runs::KilledAndResumed) {
-      Program run(Command(marketplace, arguments), folder_.Path());
+      Program run(HarvestCommand(marketplace, arguments), folder_.Path());
       // The first results page and four requests for its shops.
-      AwaitRequests(marketplace, 5);
+      ASSERT_TRUE(marketplace.AwaitRequests(5));
       run.Signal(SIGKILL);
       ASSERT_EQ(run.Wait(), 128 + SIGKILL);
       keptShops = KeptShopTargets();
       ASSERT_THAT(Query("SELECT count(*) FROM Rows"), ElementsAre(Not("0")))
           << "the resumed run numbers on from kept rows";
     }
-    ASSERT_EQ(RunToEnd(Command(marketplace, arguments)), 0) << lastError_;
+    ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, arguments)), 0) << lastError_;
 
     const auto rows = ReadJsonLines("rows.jsonl");
     ASSERT_EQ(rows.size(), 6u) << "the three shops of each page that give a contact";
@@ -438,8 +416,8 @@ TEST_F(LongHarvestTest, UniqueListsAndFetchesEveryShopOnce) {
 TEST_F(LongHarvestTest, JsonLinesHoldEveryRowWithItsEightFields) {
   const StandInMarketplace marketplace(Market());
   for (const char* output : {"rows.jsonl", "rows.csv"}) {
-    ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "1", "--priority", "wangwang", "--output",
-                                             output, "女装|T恤"})),
+    ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--priority", "wangwang",
+                                                    "--output", output, "女装|T恤"})),
               0)
         << lastError_;
   }
@@ -473,7 +451,8 @@ TEST_F(LongHarvestTest, APageWithoutShopEntriesIsNamedAndOnlyEmptyPagesExitWith3
   StandInMarketplace::Options options = Market();
   options.signInKeyword = u"登录";
   const StandInMarketplace marketplace(options);
-  ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "2", "--output", "rows.csv", "登录"})), 3);
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--pages", "2", "--output", "rows.csv", "登录"})),
+            3);
   const std::string url = ToUtf8(marketplace.SearchEndpoint()) + "/search?";
   std::vector<std::string> named;
   for (const std::string& line : Lines(lastError_)) {
@@ -489,10 +468,10 @@ TEST_F(LongHarvestTest, APageWithoutShopEntriesIsNamedAndOnlyEmptyPagesExitWith3
 
   const std::vector<std::string> harvest = {"--pages",  "1",        "--journal", kJournal,
                                             "--output", "rows.csv", "登录|女装"};
-  ASSERT_EQ(RunToEnd(Command(marketplace, harvest)), 0) << lastError_;
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, harvest)), 0) << lastError_;
   EXPECT_THAT(lastError_, HasSubstr("velkor-harvest: keyword '登录' page 1, "));
   const std::size_t before = marketplace.Log().size();
-  ASSERT_EQ(RunToEnd(Command(marketplace, harvest)), 3) << lastError_;
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, harvest)), 3) << lastError_;
   EXPECT_EQ(marketplace.Log().size(), before + 1) << "only the empty page again";
   EXPECT_THAT(Targets(marketplace.Log()).back(), HasSubstr("&s=0"));
   EXPECT_EQ(ReadCsvWithPython(folder_ / "rows.csv").size(), 4u) << "the captions and the rows kept";
@@ -520,11 +499,11 @@ TEST_F(LongHarvestTest, AFailureOrAStopSignalGoesBeforePagesWithoutEntries) {
         releasing.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
     };
     const StandInMarketplace marketplace(options);
-    Program run(Command(marketplace, {"--pages", "2", "--output", "rows.csv",
-                                      c.signal != 0 ? "登录" : "登录|坏"}),
+    Program run(HarvestCommand(marketplace, {"--pages", "2", "--output", "rows.csv",
+                                             c.signal != 0 ? "登录" : "登录|坏"}),
                 folder_.Path());
     if (c.signal != 0) {
-      AwaitRequests(marketplace, 2);
+      ASSERT_TRUE(marketplace.AwaitRequests(2));
       run.Signal(c.signal);
     }
     const int status = run.Wait();
