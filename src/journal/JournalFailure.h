@@ -12,7 +12,8 @@ class JournalFailure : public Failure {
 };
 
 // A journal that this harvest must not use: not a journal, of an unknown
-// version, or another harvest's. Nothing has been requested or written.
+// version, damaged, or another harvest's. Nothing has been requested or
+// written.
 class JournalRefusal : public Failure {
  public:
   using Failure::Failure;

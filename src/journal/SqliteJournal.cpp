@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <system_error>
 
 #include "harvest/KeywordList.h"
+#include "harvest/PageCount.h"
 #include "harvest/SearchUrl.h"
 #include "journal/JournalFailure.h"
 #include "platform/AsciiText.h"
@@ -116,7 +118,7 @@ void SqliteJournal::Load() {
     if (name == u"KeywordListText")
       settings.KeywordListText = value;
     else if (name == u"PageCount")
-      settings.PageCount = std::stoi(ToUtf8(value));
+      settings.PageCount = ReadPageCount(value).value_or(0);
     else if (name == u"ShopType")
       settings.ShopType = value;
     else if (name == u"Region")
@@ -131,8 +133,19 @@ void SqliteJournal::Load() {
     else if (name == u"Unique")
       settings.Unique = value == u"1";
   }
+  // A journal edited by hand or damaged is refused, never taken for a harvest
+  // of no pages or rows numbered from nothing.
+  const auto damaged = [this](const std::string& what) {
+    return JournalRefusal(FromUtf8("The journal '" + name_ + "' is damaged: " + what + "."));
+  };
+  if (settings.PageCount < 1)
+    throw damaged("it holds no page count");
+  SqliteStatement state = db_->Prepare("SELECT NextRowIndex FROM RunState");
+  const std::int64_t nextRowIndex = state.Next() ? state.IntegerAt(0) : 0;
+  if (nextRowIndex < 1 || nextRowIndex > std::numeric_limits<int>::max())
+    throw damaged("it holds no next row number");
   settings_ = settings;
-  nextRowIndex_ = static_cast<int>(db_->Integer("SELECT NextRowIndex FROM RunState"));
+  nextRowIndex_ = static_cast<int>(nextRowIndex);
   SqliteStatement pages = db_->Prepare("SELECT KeywordIndex, PageIndex FROM FinishedPages");
   while (pages.Next())
     finished_.insert({static_cast<int>(pages.IntegerAt(0)), static_cast<int>(pages.IntegerAt(1))});

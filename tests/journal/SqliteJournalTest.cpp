@@ -175,6 +175,14 @@ TEST(SqliteJournalTest, RefusesAFileThatIsNoJournalOfThisVersion) {
     journal.Begin(Settings());
   }
   Query(folder / "future.journal", "PRAGMA user_version = 2");
+  // Edited by hand: no page count, or no next row number.
+  for (const char* name : {"pages.journal", "state.journal"})
+    std::filesystem::copy_file(folder / "future.journal", folder / name);
+  Query(folder / "pages.journal", "PRAGMA user_version = 1");
+  Query(folder / "pages.journal",
+        "UPDATE Settings SET Value = '99999999999' WHERE Name = 'PageCount'");
+  Query(folder / "state.journal", "PRAGMA user_version = 1");
+  Query(folder / "state.journal", "DELETE FROM RunState");
   const struct {
     const char* file;
     const char* said;
@@ -182,6 +190,8 @@ TEST(SqliteJournalTest, RefusesAFileThatIsNoJournalOfThisVersion) {
       {"text.journal", "is not a harvest journal"},
       {"other.db", "is not a harvest journal"},
       {"future.journal", "is of version 2, which this program (version 1 journals) cannot read"},
+      {"pages.journal", "is damaged: it holds no page count."},
+      {"state.journal", "is damaged: it holds no next row number."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
