@@ -324,8 +324,8 @@ std::string UsageText() {
          "could not be written; 2 for a usage error, a cookie file that cannot be read\n"
          "or holds a malformed line, or a journal that is not this harvest's; 3 when\n"
          "results pages were requested and none held a shop entry (each such page is\n"
-         "named on standard error); 130 or 143 when stopped by SIGINT or SIGTERM (the\n"
-         "rows are written).\n";
+         "named on standard error; 1, 130 and 143 go first); 130 or 143 when stopped by\n"
+         "SIGINT or SIGTERM (the rows are written).\n";
 }
 
 std::string FilterListsText() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "harvest/KeywordList.h"
+#include "harvest/PageCount.h"
 #include "platform/AsciiText.h"
 #include "platform/Utf.h"
 
@@ -103,7 +104,7 @@ void TakeNamedValue(HarvestSettings& settings, std::u16string_view name,
   if (name == u"KeywordListText")
     settings.KeywordListText = value;
   else if (name == u"PageCount")
-    settings.PageCount = static_cast<int>(ParseDecimal(value, 9).value_or(0));
+    settings.PageCount = ReadPageCount(value).value_or(0);
   else if (name == u"ShopType")
     settings.ShopType = value;
   else if (name == u"Region")

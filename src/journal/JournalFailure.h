@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "platform/Failure.h"
+#include "platform/Utf.h"
 
 namespace velkor {
 
@@ -12,10 +15,16 @@ class JournalFailure : public Failure {
 };
 
 // A journal that this harvest must not use: not a journal, of an unknown
-// version, or another harvest's. Nothing has been requested or written.
+// version, damaged, or another harvest's. Nothing has been requested or
+// written.
 class JournalRefusal : public Failure {
  public:
   using Failure::Failure;
 };
+
+// A journal that its program would not have written: edited by hand, say.
+inline JournalRefusal DamagedJournal(const std::string& name, const std::string& what) {
+  return JournalRefusal(FromUtf8("The journal '" + name + "' is damaged: " + what + "."));
+}
 
 }  // namespace velkor

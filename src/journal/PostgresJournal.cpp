@@ -159,6 +159,8 @@ void PostgresJournal::Load() {
   const PostgresResult read = connection_->Execute("SELECT Name, Value FROM Settings");
   for (int row = 0; row < read.Rows(); ++row)
     TakeNamedValue(settings, FromUtf8(*read.Value(row, 0)), FromUtf8(*read.Value(row, 1)));
+  if (settings.PageCount < 1)
+    throw DamagedJournal(Name(), "it holds no page count");
   settings_ = settings;
 }
 

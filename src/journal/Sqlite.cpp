@@ -91,6 +91,14 @@ void SqliteDatabase::Rollback() noexcept {
   sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+// A file that only opened for reading says so at its first write, and the
+// write lock is refused without a log file beside the database.
+void SqliteDatabase::CheckWritable() {
+  if (sqlite3_db_readonly(db_, "main") == 1)
+    Fail(sqlite3_errstr(SQLITE_READONLY));
+  const SqliteTransaction trial(*this);
+}
+
 SqliteStatement::SqliteStatement(SqliteDatabase& database, sqlite3_stmt* statement)
     : database_(database), statement_(statement) {}
 

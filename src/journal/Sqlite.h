@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -29,6 +30,12 @@ class SqliteDatabase {
   SqliteStatement Prepare(const char* sql);
   // Ends the open transaction without keeping it; never fails.
   void Rollback() noexcept;
+  // Fails as a write would when the database cannot be written now (opened
+  // read-only, or a folder that takes no write-ahead log); writes nothing.
+  void CheckWritable();
+  // What later failures' messages start with, once the database is put to
+  // another use.
+  void SetWhat(std::string what) { what_ = std::move(what); }
 
   // The last failure's code, to tell a file that is no database from others.
   int LastError() const;

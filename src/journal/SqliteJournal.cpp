@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <system_error>
 
 #include "harvest/KeywordList.h"
@@ -70,6 +71,11 @@ SqliteJournal::SqliteJournal(const std::filesystem::path& path) : name_(path.str
     Load();
     PrepareWrites();
   }
+  db_->SetWhat("Cannot write journal '" + name_ + "'. ");
+  // One that cannot keep the next entry is told before any request, not after
+  // a page's work; a finished one is only read.
+  if (holdsHarvest && !Finished())
+    db_->CheckWritable();
 }
 
 // Tells a journal from any other file before anything is written to it. An
@@ -103,8 +109,16 @@ void SqliteJournal::Load() {
   SqliteStatement read = db_->Prepare("SELECT Name, Value FROM Settings");
   while (read.Next())
     TakeNamedValue(settings, read.TextAt(0), read.TextAt(1));
+  // A journal edited by hand or damaged is refused, never taken for a harvest
+  // of no pages or rows numbered from nothing.
+  if (settings.PageCount < 1)
+    throw DamagedJournal(name_, "it holds no page count");
+  SqliteStatement state = db_->Prepare("SELECT NextRowIndex FROM RunState");
+  const std::int64_t nextRowIndex = state.Next() ? state.IntegerAt(0) : 0;
+  if (nextRowIndex < 1 || nextRowIndex > std::numeric_limits<int>::max())
+    throw DamagedJournal(name_, "it holds no next row number");
   settings_ = settings;
-  nextRowIndex_ = static_cast<int>(db_->Integer("SELECT NextRowIndex FROM RunState"));
+  nextRowIndex_ = static_cast<int>(nextRowIndex);
   SqliteStatement pages = db_->Prepare("SELECT KeywordIndex, PageIndex FROM FinishedPages");
   while (pages.Next())
     finished_.insert({static_cast<int>(pages.IntegerAt(0)), static_cast<int>(pages.IntegerAt(1))});
@@ -154,6 +168,7 @@ std::vector<ShopRecord> SqliteJournal::Rows() {
   std::vector<ShopRecord> rows;
   if (!settings_)
     return rows;
+  db_->SetWhat("Cannot read journal '" + name_ + "'. ");
   SqliteStatement read = db_->Prepare(
       "SELECT RowNumber, ShopTitle, WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl "
       "FROM Rows ORDER BY KeywordIndex, PageIndex, EntryNumber");
@@ -161,6 +176,7 @@ std::vector<ShopRecord> SqliteJournal::Rows() {
     rows.push_back({read.TextAt(0), read.TextAt(1), read.TextAt(2), read.TextAt(3), read.TextAt(4),
                     read.TextAt(5), read.TextAt(6), read.TextAt(7)});
   }
+  db_->SetWhat("Cannot write journal '" + name_ + "'. ");
   return rows;
 }
 

@@ -33,8 +33,9 @@ class SqliteJournal : public Journal {
   static constexpr int kSchemaVersion = 1;
 
   // Opens the journal at path, creating an empty one when there is no file.
-  // Throws a JournalRefusal for a file that is not a journal or of another
-  // version, a JournalFailure when it cannot be created, read or written.
+  // Throws a JournalRefusal for a file that is not a journal, of another
+  // version or damaged, a JournalFailure when it cannot be created, read or
+  // written.
   explicit SqliteJournal(const std::filesystem::path& path);
 
   std::string Name() const override { return name_; }

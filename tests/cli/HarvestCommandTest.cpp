@@ -10,9 +10,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "HarvestCommand.h"
 #include "Program.h"
 #include "platform/AsciiText.h"
 #include "platform/Utf.h"
@@ -20,6 +20,7 @@
 #include "support/ScriptedServer.h"
 #include "support/StandInMarketplace.h"
 #include "support/TempDir.h"
+#include "support/TextLines.h"
 #include "support/WorkbookReadBack.h"
 
 namespace velkor::test {
@@ -64,28 +65,9 @@ Rows ServedRows(const StandInMarketplace& marketplace,
   return rows;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
-
 // velkor-harvest against a stand-in marketplace, in a folder of its own.
 class HarvestCommandTest : public ::testing::Test {
  protected:
-  std::vector<std::string> Command(const StandInMarketplace& marketplace,
-                                   std::vector<std::string> arguments) const {
-    std::vector<std::string> command = {VELKOR_HARVEST, "--search-endpoint",
-                                        ToUtf8(marketplace.SearchEndpoint())};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return command;
-  }
-
   Rows ReadCsv(const std::string& name) const { return ReadCsvWithPython(folder_ / name); }
 
   static const std::vector<std::string>& Captions() {
@@ -95,20 +77,12 @@ class HarvestCommandTest : public ::testing::Test {
     return captions;
   }
 
-  // Waits until the marketplace has had at least so many requests.
-  static void AwaitRequests(const StandInMarketplace& marketplace, std::size_t count) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (marketplace.Log().size() < count && std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_GE(marketplace.Log().size(), count);
-  }
-
   TempDir folder_;
 };
 
 TEST_F(HarvestCommandTest, CsvHoldsTheCaptionsThenTheRowsAndStatusLinesGoToStandardError) {
   const StandInMarketplace marketplace(MarketplaceOptions());
-  Program run(Command(marketplace, {"--pages", "1", "--output", "rows.csv", "连衣裙|T恤"}),
+  Program run(HarvestCommand(marketplace, {"--pages", "1", "--output", "rows.csv", "连衣裙|T恤"}),
               folder_.Path());
   ASSERT_EQ(run.Wait(), 0) << run.StandardError();
 
@@ -132,7 +106,7 @@ TEST_F(HarvestCommandTest, CsvHoldsTheCaptionsThenTheRowsAndStatusLinesGoToStand
   EXPECT_EQ(lines.back(), "任务完成。");
 
   // "-" writes the same bytes to standard output.
-  Program toStandardOutput(Command(marketplace, {"--pages=1", "--output=-", "连衣裙|T恤"}),
+  Program toStandardOutput(HarvestCommand(marketplace, {"--pages=1", "--output=-", "连衣裙|T恤"}),
                            folder_.Path());
   ASSERT_EQ(toStandardOutput.Wait(), 0) << toStandardOutput.StandardError();
   EXPECT_EQ(toStandardOutput.StandardOutput(), bytes);
@@ -165,9 +139,9 @@ TEST_F(HarvestCommandTest, AStopSignalAbandonsTheRunAtOnceAndWritesTheRowsSoFar)
         releasing.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
     };
     const StandInMarketplace marketplace(options);
-    Program run(Command(marketplace, {"--pages", "3", "--output", "rows.csv", "女装"}),
+    Program run(HarvestCommand(marketplace, {"--pages", "3", "--output", "rows.csv", "女装"}),
                 folder_.Path());
-    AwaitRequests(marketplace, c.held ? kHeldRequest : 3);
+    ASSERT_TRUE(marketplace.AwaitRequests(c.held ? kHeldRequest : 3));
     const Clock::time_point signalled = Clock::now();
     run.Signal(c.signal);
     const int status = run.Wait();
@@ -197,9 +171,9 @@ TEST_F(HarvestCommandTest, AStopSignalAbandonsTheRunAtOnceAndWritesTheRowsSoFar)
 // program at once, before it writes anything.
 TEST_F(HarvestCommandTest, ASecondSignalEndsTheProgramAtOnceWithoutWriting) {
   const StandInMarketplace marketplace(MarketplaceOptions());
-  Program run(Command(marketplace, {"--pages", "3", "--output", "rows.csv", "女装"}),
+  Program run(HarvestCommand(marketplace, {"--pages", "3", "--output", "rows.csv", "女装"}),
               folder_.Path());
-  AwaitRequests(marketplace, 2);
+  ASSERT_TRUE(marketplace.AwaitRequests(2));
   // Stopped, the program takes both signals before it runs on.
   run.Signal(SIGSTOP);
   run.Signal(SIGINT);
@@ -211,7 +185,7 @@ TEST_F(HarvestCommandTest, ASecondSignalEndsTheProgramAtOnceWithoutWriting) {
 
 TEST_F(HarvestCommandTest, AFailedResultsPageEndsTheRunWith1AndKeepsTheRows) {
   const StandInMarketplace marketplace(MarketplaceOptions(u"坏"));
-  Program run(Command(marketplace, {"--pages", "1", "--output", "rows.csv", "女装|坏|T恤"}),
+  Program run(HarvestCommand(marketplace, {"--pages", "1", "--output", "rows.csv", "女装|坏|T恤"}),
               folder_.Path());
   ASSERT_EQ(run.Wait(), 1) << run.StandardError();
 
@@ -346,7 +320,7 @@ TEST_F(HarvestCommandTest, UsageErrorsEndWith2BeforeAnyRequest) {
   const StandInMarketplace marketplace(MarketplaceOptions());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
-    Program run(Command(marketplace, c.arguments), folder_.Path());
+    Program run(HarvestCommand(marketplace, c.arguments), folder_.Path());
     EXPECT_EQ(run.Wait(), 2);
     const std::vector<std::string> lines = Lines(run.StandardError());
     ASSERT_EQ(lines.size(), 2u) << run.StandardError();
@@ -361,8 +335,8 @@ TEST_F(HarvestCommandTest, UsageErrorsEndWith2BeforeAnyRequest) {
 TEST_F(HarvestCommandTest, AKeywordFileIsReadAsTheWindowImportsIt) {
   std::ofstream(folder_ / "keywords.TXT", std::ios::binary) << "连衣裙\r\nT恤";
   const StandInMarketplace marketplace(MarketplaceOptions());
-  Program run(Command(marketplace,
-                      {"--pages", "1", "--keyword-file", "keywords.TXT", "--output", "rows.csv"}),
+  Program run(HarvestCommand(marketplace, {"--pages", "1", "--keyword-file", "keywords.TXT",
+                                           "--output", "rows.csv"}),
               folder_.Path());
   ASSERT_EQ(run.Wait(), 0) << run.StandardError();
   Rows expected = {Captions()};
@@ -374,11 +348,13 @@ TEST_F(HarvestCommandTest, AKeywordFileIsReadAsTheWindowImportsIt) {
 TEST_F(HarvestCommandTest, TheCsvDefusesFormulasUnlessRawCsvIsGiven) {
   // A keyword begins every title that the rows show.
   const StandInMarketplace marketplace(MarketplaceOptions());
-  Program defused(Command(marketplace, {"--pages", "1", "--output", "rows.csv", "=SUM(1+1)"}),
-                  folder_.Path());
+  Program defused(
+      HarvestCommand(marketplace, {"--pages", "1", "--output", "rows.csv", "=SUM(1+1)"}),
+      folder_.Path());
   ASSERT_EQ(defused.Wait(), 0) << defused.StandardError();
-  Program raw(Command(marketplace, {"--pages", "1", "--raw-csv", "--output", "-", "=SUM(1+1)"}),
-              folder_.Path());
+  Program raw(
+      HarvestCommand(marketplace, {"--pages", "1", "--raw-csv", "--output", "-", "=SUM(1+1)"}),
+      folder_.Path());
   ASSERT_EQ(raw.Wait(), 0) << raw.StandardError();
 
   Rows expected = {Captions()};
@@ -396,7 +372,7 @@ TEST_F(HarvestCommandTest, OnATerminalOneLineIsRedrawnAndEndsWithTheSummary) {
   const StandInMarketplace marketplace(MarketplaceOptions());
   std::vector<std::string> command = {"/usr/bin/python3", VELKOR_TEST_SOURCE "/run_in_pty.py"};
   for (std::string& argument :
-       Command(marketplace, {"--pages", "2", "--output", "rows.csv", "女装"}))
+       HarvestCommand(marketplace, {"--pages", "2", "--output", "rows.csv", "女装"}))
     command.push_back(std::move(argument));
   Program run(command, folder_.Path());
   ASSERT_EQ(run.Wait(), 0) << run.StandardError();
@@ -427,7 +403,7 @@ TEST_F(HarvestCommandTest, AHostileMarketplaceGivesTheWellBehavedShopsAndNoContr
   StandInMarketplace::Options options;
   options.hostile = true;
   const StandInMarketplace marketplace(options);
-  Program run(Command(marketplace, {"--pages", "1", "--output", "rows.csv", "女装"}),
+  Program run(HarvestCommand(marketplace, {"--pages", "1", "--output", "rows.csv", "女装"}),
               folder_.Path());
   ASSERT_EQ(run.Wait(), 0) << run.StandardError();
 
@@ -464,9 +440,10 @@ TEST_F(HarvestCommandTest, HelpAndVersionFollowGnuConventions) {
   Program help({VELKOR_HARVEST, "--help"}, folder_.Path());
   EXPECT_EQ(help.Wait(), 0);
   EXPECT_THAT(help.StandardOutput(), StartsWith("Usage: velkor-harvest [OPTION]... --output FILE"));
-  for (const char* option : {"--keyword-file", "--pages", "--shop-type", "--region", "--rating",
-                             "--list-filters", "--priority", "--output", "--sort-by-sales",
-                             "--raw-csv", "--search-endpoint", "--cookies", "--help", "--version"})
+  for (const char* option :
+       {"--keyword-file", "--pages", "--shop-type", "--region", "--rating", "--list-filters",
+        "--priority", "--output", "--sort-by-sales", "--raw-csv", "--search-endpoint", "--cookies",
+        "--journal", "--unique", "--help", "--version"})
     EXPECT_THAT(help.StandardOutput(), HasSubstr(std::string("\n  ") + option + " ")) << option;
   Program version({VELKOR_HARVEST, "--version"}, folder_.Path());
   EXPECT_EQ(version.Wait(), 0);

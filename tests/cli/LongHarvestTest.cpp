@@ -3,21 +3,25 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "HarvestCommand.h"
 #include "Program.h"
 #include "platform/Utf.h"
 #include "support/ShellCommand.h"
 #include "support/StandInMarketplace.h"
 #include "support/TempDir.h"
+#include "support/TextLines.h"
 #include "support/WorkbookReadBack.h"
 
 namespace velkor::test {
@@ -27,6 +31,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr char kJournal[] = "h.journal";
@@ -47,17 +52,6 @@ std::map<std::string, int> Counted(const std::vector<std::string>& targets) {
   return counts;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
-
 // velkor-harvest over long harvests (a journal, one row per shop, JSON Lines,
 // pages without entries) against a stand-in marketplace, in a folder of its
 // own.
@@ -69,14 +63,6 @@ class LongHarvestTest : public ::testing::Test {
     return options;
   }
 
-  std::vector<std::string> Command(const StandInMarketplace& marketplace,
-                                   std::vector<std::string> arguments) const {
-    std::vector<std::string> command = {VELKOR_HARVEST, "--search-endpoint",
-                                        ToUtf8(marketplace.SearchEndpoint())};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return command;
-  }
-
   // A whole run of the command; its exit status.
   int RunToEnd(const std::vector<std::string>& command) {
     Program run(command, folder_.Path());
@@ -85,17 +71,16 @@ class LongHarvestTest : public ::testing::Test {
     return status;
   }
 
-  static void AwaitRequests(const StandInMarketplace& marketplace, std::size_t count) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (marketplace.Log().size() < count && std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_GE(marketplace.Log().size(), count);
-  }
-
   // What the journal says with the sqlite3 shell.
   std::vector<std::string> Query(const std::string& sql) const {
     return Lines(
         RunShellCommand("sqlite3 " + (folder_ / kJournal).string() + " \"" + sql + "\"").Output);
+  }
+
+  // The request targets of the shops the journal holds as handled.
+  std::vector<std::string> KeptShopTargets() const {
+    return Query(
+        "SELECT substr(ShopUrl, instr(ShopUrl, '/')) FROM HandledEntries WHERE ShopUrl <> ''");
   }
 
   std::string Bytes(const std::string& name) const { return ReadFileBytes(folder_ / name); }
@@ -139,21 +124,20 @@ TEST_F(LongHarvestTest, AnInterruptedHarvestResumesToTheOutputOfOneUninterrupted
     StandInMarketplace marketplace(options);
     for (const char* suffix : {"", "-wal", "-shm"})
       std::filesystem::remove(folder_ / (std::string(kJournal) + suffix));
-    const std::vector<std::string> resumable = Command(
+    const std::vector<std::string> resumable = HarvestCommand(
         marketplace, {"--pages", "2", "--journal", kJournal, "--output", "rows.csv", "女装|T恤"});
     {
       Program run(resumable, folder_.Path());
       if (c.interruption != Interruption::FailedResultsPage) {
         // The first page (its results page and five shop pages, one of them
         // redirected) and the second page's results page and first shop page.
-        AwaitRequests(marketplace, 9);
+        ASSERT_TRUE(marketplace.AwaitRequests(9));
         run.Signal(c.interruption == Interruption::Kill ? SIGKILL : SIGINT);
       }
       ASSERT_EQ(run.Wait(), c.status) << run.StandardError();
     }
     const std::vector<std::string> firstRun = Targets(marketplace.Log());
-    const std::vector<std::string> keptShops = Query(
-        "SELECT substr(ShopUrl, instr(ShopUrl, '/')) FROM HandledEntries WHERE ShopUrl <> ''");
+    const std::vector<std::string> keptShops = KeptShopTargets();
     const std::vector<std::string> finished = Query("SELECT count(*) FROM FinishedPages");
     ASSERT_FALSE(keptShops.empty());
     ASSERT_EQ(finished.size(), 1u);
@@ -162,8 +146,9 @@ TEST_F(LongHarvestTest, AnInterruptedHarvestResumesToTheOutputOfOneUninterrupted
     ASSERT_EQ(RunToEnd(resumable), 0) << lastError_;
     const std::vector<std::string> journalRuns = Targets(marketplace.Log());
 
-    ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "2", "--output", "once.csv", "女装|T恤"})),
-              0)
+    ASSERT_EQ(
+        RunToEnd(HarvestCommand(marketplace, {"--pages", "2", "--output", "once.csv", "女装|T恤"})),
+        0)
         << lastError_;
     EXPECT_EQ(Bytes("rows.csv"), Bytes("once.csv"));
     EXPECT_GE(ReadCsvWithPython(folder_ / "rows.csv").size(), 13u) << "12 rows and the captions";
@@ -192,29 +177,52 @@ TEST_F(LongHarvestTest, AnInterruptedHarvestResumesToTheOutputOfOneUninterrupted
   }
 }
 
+// A logged-in session's cookie goes with the requests and never into the
+// journal. Output options and --cookies are no settings of the harvest: a
+// finished journal takes others and writes its rows again with no request.
 TEST_F(LongHarvestTest, AFinishedJournalWritesItsRowsAgainWithoutARequest) {
+  constexpr char kSecret[] = "s3ss10n-V4lue";
+  std::ofstream(folder_ / "session.txt")
+      << "127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\t" << kSecret << "\n";
+  std::ofstream(folder_ / "other.txt") << "127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\tother\n";
   const StandInMarketplace marketplace(Market());
-  ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "1", "--journal", kJournal, "--output",
-                                           "rows.csv", "--priority", "wangwang", "女装"})),
-            0)
-      << lastError_;
+  const std::vector<std::string> harvest = {"--pages",    "1",        "--journal", kJournal,
+                                            "--priority", "wangwang", "女装"};
+  std::vector<std::string> first = {"--cookies", "session.txt", "--output", "rows.csv"};
+  first.insert(first.end(), harvest.begin(), harvest.end());
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, first)), 0) << lastError_;
   const std::size_t requests = marketplace.Log().size();
-  // The journal's own settings, and the same command again.
-  ASSERT_EQ(RunToEnd(Command(marketplace, {"--journal", kJournal, "--output", "again.csv"})), 0)
+  ASSERT_THAT(marketplace.Log().front(), HasSubstr(std::string("session=") + kSecret));
+  ASSERT_TRUE(std::filesystem::exists(folder_ / kJournal));
+  for (const std::string suffix : {"", "-wal"}) {
+    const std::string name = kJournal + suffix;
+    if (std::filesystem::exists(folder_ / name)) {
+      EXPECT_EQ(Bytes(name).find(kSecret), std::string::npos) << name;
+    }
+  }
+
+  // The journal's own settings, and the same harvest again with other output
+  // options and cookies.
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--journal", kJournal, "--output", "again.csv"})),
+            0)
       << lastError_;
   EXPECT_EQ(Bytes("again.csv"), Bytes("rows.csv"));
-  ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "1", "--journal", kJournal, "--output",
-                                           "same.csv", "--priority", "wangwang", "女装"})),
-            0)
-      << lastError_;
-  EXPECT_EQ(Bytes("same.csv"), Bytes("rows.csv"));
+  std::vector<std::string> same = {"--cookies",       "other.txt", "--raw-csv",
+                                   "--sort-by-sales", "--output",  "same.csv"};
+  same.insert(same.end(), harvest.begin(), harvest.end());
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, same)), 0) << lastError_;
+  std::vector<std::string> sorted = Lines(Bytes("same.csv"));
+  std::vector<std::string> kept = Lines(Bytes("rows.csv"));
+  std::ranges::sort(sorted);
+  std::ranges::sort(kept);
+  EXPECT_EQ(sorted, kept) << "the same rows, ordered by sales";
   EXPECT_EQ(marketplace.Log().size(), requests);
 }
 
 TEST_F(LongHarvestTest, AJournalThatIsNotThisHarvestsIsRefusedBeforeAnyRequest) {
   const StandInMarketplace marketplace(Market());
-  ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "1", "--journal", kJournal, "--output",
-                                           "rows.csv", "女装"})),
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--journal", kJournal, "--output",
+                                                  "rows.csv", "女装"})),
             0)
       << lastError_;
   const std::string kept = Bytes(kJournal);
@@ -248,7 +256,7 @@ TEST_F(LongHarvestTest, AJournalThatIsNotThisHarvestsIsRefusedBeforeAnyRequest) 
     SCOPED_TRACE(c.said);
     std::vector<std::string> arguments = c.arguments;
     arguments.insert(arguments.end(), {"--output", "other.csv"});
-    EXPECT_EQ(RunToEnd(Command(marketplace, arguments)), 2);
+    EXPECT_EQ(RunToEnd(HarvestCommand(marketplace, arguments)), 2);
     EXPECT_THAT(Lines(lastError_), Contains("velkor-harvest: " + c.said));
   }
   EXPECT_EQ(marketplace.Log().size(), requests);
@@ -257,43 +265,129 @@ TEST_F(LongHarvestTest, AJournalThatIsNotThisHarvestsIsRefusedBeforeAnyRequest) 
   EXPECT_EQ(Bytes(kJournal), kept);
 }
 
-// The folder is made read-only for an ordinary user, who runs the program:
-// root may write anywhere.
-TEST_F(LongHarvestTest, AJournalThatCannotBeMadeEndsWith1BeforeAnyRequest) {
+// The folder or the file is made read-only for an ordinary user, who runs the
+// program: root may write anywhere. A journal that could not keep the next
+// entry says so before any request, whether it is to be made or resumed.
+TEST_F(LongHarvestTest, AJournalThatCannotBeWrittenEndsWith1BeforeAnyRequest) {
+  namespace fs = std::filesystem;
+  StandInMarketplace::Options options = Market();
+  options.failingKeyword = u"T恤";
+  const StandInMarketplace marketplace(options);
+  fs::permissions(folder_.Path(), fs::perms::all);
+  fs::create_directory(folder_ / "locked");
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--journal", "locked/h.journal",
+                                                  "--output", "rows.csv", "女装|T恤"})),
+            1)
+      << "an unfinished harvest";
+  fs::copy_file(folder_ / "locked/h.journal", folder_ / kJournal);
+  const std::string kept = Bytes(kJournal);
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(folder_ / kJournal, readOnly);
+  fs::permissions(folder_ / "locked/h.journal", fs::perms::all & ~fs::perms::owner_exec &
+                                                    ~fs::perms::group_exec &
+                                                    ~fs::perms::others_exec);
+  fs::permissions(folder_ / "locked", readOnly | fs::perms::owner_exec | fs::perms::group_exec |
+                                          fs::perms::others_exec);
+  const std::size_t requests = marketplace.Log().size();
+  const struct {
+    const char* journal;
+    const char* said;
+  } cases[] = {
+      {"locked/new.journal",
+       "Cannot create journal 'locked/new.journal'. unable to open database file."},
+      {"locked/h.journal",
+       "Cannot open journal 'locked/h.journal'. attempt to write a readonly database."},
+      {kJournal, "Cannot write journal 'h.journal'. attempt to write a readonly database."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.journal);
+    std::vector<std::string> command = HarvestCommand(
+        marketplace, {"--pages", "1", "--journal", c.journal, "--output", "-", "女装|T恤"});
+    if (geteuid() == 0)
+      command.insert(command.begin(),
+                     {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    EXPECT_EQ(RunToEnd(command), 1) << lastError_;
+    EXPECT_THAT(Lines(lastError_), Contains(c.said)) << lastError_;
+    EXPECT_EQ(marketplace.Log().size(), requests);
+  }
+  EXPECT_EQ(Bytes(kJournal), kept);
+  EXPECT_FALSE(fs::exists(folder_ / "locked/new.journal"));
+}
+
+// A disk that fills during the run: the journal sits on a small tmpfs that
+// only the program sees, in a user and mount namespace of its own, and is
+// copied out when it ends. The entry that could not be kept ends the run with
+// a line that names the journal; the rows so far are written and stay in the
+// journal, and the harvest resumes from there to one uninterrupted run's rows.
+TEST_F(LongHarvestTest, ADiskThatFillsDuringTheRunEndsWith1AndKeepsTheRowsSoFar) {
+  if (RunShellCommand("unshare --user --map-root-user --mount true 2>&1").Status != 0)
+    GTEST_SKIP() << "this system gives no mount namespace for a small tmpfs";
   const StandInMarketplace marketplace(Market());
-  std::filesystem::create_directory(folder_ / "locked");
-  std::filesystem::permissions(folder_.Path(), std::filesystem::perms::all);
-  std::filesystem::permissions(
-      folder_ / "locked",
-      std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
-          std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
-          std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
-  std::vector<std::string> command =
-      Command(marketplace,
-              {"--pages", "1", "--journal", "locked/h.journal", "--output", "rows.csv", "女装"});
-  if (geteuid() == 0)
-    command.insert(command.begin(),
-                   {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
-  EXPECT_EQ(RunToEnd(command), 1) << lastError_;
+  std::filesystem::create_directory(folder_ / "small");
+  const std::vector<std::string> harvest = {"--pages", "2", "女装|T恤|连衣裙"};
+  // 128 KiB: the journal's settings, its index in shared memory and a few
+  // entries.
+  std::vector<std::string> command = {
+      "/usr/bin/unshare",
+      "--user",
+      "--map-root-user",
+      "--mount",
+      "/bin/sh",
+      "-c",
+      "mount -t tmpfs -o size=128k tmpfs small || exit 99; \"$@\"; status=$?; "
+      "cp small/h.journal* . && exit $status",
+      "sh"};
+  for (std::string& argument :
+       HarvestCommand(marketplace, {"--journal", "small/h.journal", "--output", "rows.csv"}))
+    command.push_back(std::move(argument));
+  command.insert(command.end(), harvest.begin(), harvest.end());
+  ASSERT_EQ(RunToEnd(command), 1) << lastError_;
   EXPECT_THAT(Lines(lastError_),
-              Contains("Cannot create journal 'locked/h.journal'. unable to open database file."));
-  EXPECT_THAT(marketplace.Log(), IsEmpty());
+              Contains("Cannot write journal 'small/h.journal'. database or disk is full."));
+  const CsvRows written = ReadCsvWithPython(folder_ / "rows.csv");
+  ASSERT_GE(written.size(), 2u) << "rows were kept before the disk was full";
+  EXPECT_THAT(Query("SELECT count(*) FROM Rows"), ElementsAre(std::to_string(written.size() - 1)));
+
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--journal", kJournal, "--output", "rows.csv"})),
+            0)
+      << lastError_;
+  std::vector<std::string> once = {"--output", "once.csv"};
+  once.insert(once.end(), harvest.begin(), harvest.end());
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, once)), 0) << lastError_;
+  EXPECT_EQ(Bytes("rows.csv"), Bytes("once.csv"));
+  EXPECT_LT(written.size(), ReadCsvWithPython(folder_ / "once.csv").size())
+      << "the disk was full before the harvest's end";
 }
 
 // Every keyword lists the same shops: with --unique each shop is fetched and
 // listed once, under the first keyword that lists it, and the rows are
-// numbered without gaps. A journal keeps the same rule.
+// numbered without gaps. A journal keeps the same rule, across its runs too:
+// one killed in its first page and resumed fetches again only the shop in
+// flight.
 TEST_F(LongHarvestTest, UniqueListsAndFetchesEveryShopOnce) {
-  for (const bool withJournal : {false, true}) {
-    SCOPED_TRACE(withJournal ? "with a journal" : "without a journal");
+  enum class Runs { One, OneWithJournal, KilledAndResumed };
+  for (const Runs runs : {Runs::One, Runs::OneWithJournal, Runs::KilledAndResumed}) {
+    SCOPED_TRACE(static_cast<int>(runs));
     StandInMarketplace::Options options = Market();
     options.sameShopsForEveryKeyword = true;
     const StandInMarketplace marketplace(options);
     std::vector<std::string> arguments = {"--pages",  "2",          "--unique",
                                           "--output", "rows.jsonl", "女装|T恤|连衣裙"};
-    if (withJournal)
-      arguments.insert(arguments.begin(), {"--journal", "unique.journal"});
-    ASSERT_EQ(RunToEnd(Command(marketplace, arguments)), 0) << lastError_;
+    if (runs != Runs::One)
+      arguments.insert(arguments.begin(),
+                       {"--journal", runs == Runs::KilledAndResumed ? kJournal : "once.journal"});
+    std::vector<std::string> keptShops;
+    if (runs == Runs::KilledAndResumed) {
+      Program run(HarvestCommand(marketplace, arguments), folder_.Path());
+      // The first results page and four requests for its shops.
+      ASSERT_TRUE(marketplace.AwaitRequests(5));
+      run.Signal(SIGKILL);
+      ASSERT_EQ(run.Wait(), 128 + SIGKILL);
+      keptShops = KeptShopTargets();
+      ASSERT_THAT(Query("SELECT count(*) FROM Rows"), ElementsAre(Not("0")))
+          << "the resumed run numbers on from kept rows";
+    }
+    ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, arguments)), 0) << lastError_;
 
     const auto rows = ReadJsonLines("rows.jsonl");
     ASSERT_EQ(rows.size(), 6u) << "the three shops of each page that give a contact";
@@ -303,8 +397,14 @@ TEST_F(LongHarvestTest, UniqueListsAndFetchesEveryShopOnce) {
       EXPECT_THAT(rows[i][1].second, StartsWith("女装:"));
       EXPECT_TRUE(shops.insert(rows[i][7].second).second) << rows[i][7].second;
     }
-    for (const auto& [target, count] : Counted(Targets(marketplace.Log())))
-      EXPECT_EQ(count, 1) << target;
+    int again = 0;
+    for (const auto& [target, count] : Counted(Targets(marketplace.Log()))) {
+      const bool kept = std::ranges::find(keptShops, target) != keptShops.end();
+      EXPECT_LE(count, runs == Runs::KilledAndResumed && !kept ? 2 : 1) << target;
+      if (count == 2 && !target.starts_with("/search?"))
+        ++again;
+    }
+    EXPECT_LE(again, 2) << "only the shop in flight, perhaps with its redirect, comes again";
     EXPECT_EQ(marketplace.ServedShops(u"T恤", 1).front().shop.ShopUrl,
               marketplace.ServedShops(u"女装", 1).front().shop.ShopUrl)
         << "the keywords do list the same shops";
@@ -316,8 +416,8 @@ TEST_F(LongHarvestTest, UniqueListsAndFetchesEveryShopOnce) {
 TEST_F(LongHarvestTest, JsonLinesHoldEveryRowWithItsEightFields) {
   const StandInMarketplace marketplace(Market());
   for (const char* output : {"rows.jsonl", "rows.csv"}) {
-    ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "1", "--priority", "wangwang", "--output",
-                                             output, "女装|T恤"})),
+    ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--priority", "wangwang",
+                                                    "--output", output, "女装|T恤"})),
               0)
         << lastError_;
   }
@@ -351,7 +451,8 @@ TEST_F(LongHarvestTest, APageWithoutShopEntriesIsNamedAndOnlyEmptyPagesExitWith3
   StandInMarketplace::Options options = Market();
   options.signInKeyword = u"登录";
   const StandInMarketplace marketplace(options);
-  ASSERT_EQ(RunToEnd(Command(marketplace, {"--pages", "2", "--output", "rows.csv", "登录"})), 3);
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--pages", "2", "--output", "rows.csv", "登录"})),
+            3);
   const std::string url = ToUtf8(marketplace.SearchEndpoint()) + "/search?";
   std::vector<std::string> named;
   for (const std::string& line : Lines(lastError_)) {
@@ -367,13 +468,54 @@ TEST_F(LongHarvestTest, APageWithoutShopEntriesIsNamedAndOnlyEmptyPagesExitWith3
 
   const std::vector<std::string> harvest = {"--pages",  "1",        "--journal", kJournal,
                                             "--output", "rows.csv", "登录|女装"};
-  ASSERT_EQ(RunToEnd(Command(marketplace, harvest)), 0) << lastError_;
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, harvest)), 0) << lastError_;
   EXPECT_THAT(lastError_, HasSubstr("velkor-harvest: keyword '登录' page 1, "));
   const std::size_t before = marketplace.Log().size();
-  ASSERT_EQ(RunToEnd(Command(marketplace, harvest)), 3) << lastError_;
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, harvest)), 3) << lastError_;
   EXPECT_EQ(marketplace.Log().size(), before + 1) << "only the empty page again";
   EXPECT_THAT(Targets(marketplace.Log()).back(), HasSubstr("&s=0"));
   EXPECT_EQ(ReadCsvWithPython(folder_ / "rows.csv").size(), 4u) << "the captions and the rows kept";
+}
+
+// Exit status 3 gives way to a failed results page and to a stop signal. The
+// signal comes while the stand-in holds the second results page unanswered.
+TEST_F(LongHarvestTest, AFailureOrAStopSignalGoesBeforePagesWithoutEntries) {
+  const struct {
+    int signal;
+    int status;
+  } cases[] = {{0, 1}, {SIGINT, 130}, {SIGTERM, 143}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    std::mutex mutex;
+    std::condition_variable releasing;
+    bool released = false;
+    std::size_t requests = 0;
+    StandInMarketplace::Options options = Market();
+    options.signInKeyword = u"登录";
+    options.failingKeyword = u"坏";
+    options.onRequest = [&](const std::string&) {
+      std::unique_lock lock(mutex);
+      if (c.signal != 0 && ++requests == 2)
+        releasing.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+    };
+    const StandInMarketplace marketplace(options);
+    Program run(HarvestCommand(marketplace, {"--pages", "2", "--output", "rows.csv",
+                                             c.signal != 0 ? "登录" : "登录|坏"}),
+                folder_.Path());
+    if (c.signal != 0) {
+      ASSERT_TRUE(marketplace.AwaitRequests(2));
+      run.Signal(c.signal);
+    }
+    const int status = run.Wait();
+    {
+      const std::lock_guard lock(mutex);
+      released = true;
+    }
+    releasing.notify_all();
+    EXPECT_EQ(status, c.status) << run.StandardError();
+    EXPECT_THAT(run.StandardError(), HasSubstr("velkor-harvest: keyword '登录' page 1, "))
+        << "a page without entries came before";
+  }
 }
 
 }  // namespace

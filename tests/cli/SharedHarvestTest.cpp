@@ -12,11 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "HarvestCommand.h"
 #include "Program.h"
 #include "platform/Utf.h"
 #include "support/PostgresServer.h"
 #include "support/StandInMarketplace.h"
 #include "support/TempDir.h"
+#include "support/TextLines.h"
 #include "support/WorkbookReadBack.h"
 
 namespace velkor::test {
@@ -57,14 +59,6 @@ class SharedHarvestTest : public ::testing::Test {
     return options;
   }
 
-  std::vector<std::string> Command(const StandInMarketplace& marketplace,
-                                   std::vector<std::string> arguments) const {
-    std::vector<std::string> command = {VELKOR_HARVEST, "--search-endpoint",
-                                        ToUtf8(marketplace.SearchEndpoint())};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return command;
-  }
-
   std::vector<std::string> WorkerCommand(const StandInMarketplace& marketplace,
                                          std::vector<std::string> more = {},
                                          const std::string& output = "rows.csv") const {
@@ -72,7 +66,7 @@ class SharedHarvestTest : public ::testing::Test {
         "--journal", server_.Uri("harvest"), "--pages", "3", "--output", output};
     arguments.insert(arguments.end(), more.begin(), more.end());
     arguments.push_back(kKeywords);
-    return Command(marketplace, arguments);
+    return HarvestCommand(marketplace, arguments);
   }
 
   std::filesystem::path Folder(const std::string& name) const {
@@ -91,7 +85,7 @@ class SharedHarvestTest : public ::testing::Test {
     std::vector<std::string> arguments = {"--pages", "3", "--output", output};
     arguments.insert(arguments.end(), more.begin(), more.end());
     arguments.push_back(kKeywords);
-    Program once(Command(marketplace, arguments), Folder("once"));
+    Program once(HarvestCommand(marketplace, arguments), Folder("once"));
     EXPECT_EQ(once.Wait(), 0) << once.StandardError();
     return ReadFileBytes(folder_ / "once" / output);
   }
@@ -103,10 +97,8 @@ class SharedHarvestTest : public ::testing::Test {
   // The row numbers and shop addresses of a JSON Lines output, in row order.
   std::vector<std::pair<std::string, std::string>> NumberedShops(const std::string& worker) const {
     std::vector<std::pair<std::string, std::string>> shops;
-    const std::string lines = Output(worker, "rows.jsonl");
-    for (std::size_t at = 0, end = 0; at < lines.size(); at = end + 1) {
-      end = lines.find('\n', at);
-      const nlohmann::json row = nlohmann::json::parse(lines.substr(at, end - at));
+    for (const std::string& line : Lines(Output(worker, "rows.jsonl"))) {
+      const nlohmann::json row = nlohmann::json::parse(line);
       shops.emplace_back(row["RowNumber"].get<std::string>(), row["ShopUrl"].get<std::string>());
     }
     return shops;
@@ -186,7 +178,7 @@ TEST_F(SharedHarvestTest, OneRowPerShopHoldsAcrossWorkers) {
   StandInMarketplace marketplace(options);
   std::vector<std::unique_ptr<Program>> workers;
   for (const char* name : {"w1", "w2", "w3"})
-    workers.push_back(Start(WorkerCommand(marketplace, {"--unique"}, "rows.jsonl"), name));
+    workers.push_back(Start(WorkerHarvestCommand(marketplace, {"--unique"}, "rows.jsonl"), name));
   for (const std::unique_ptr<Program>& worker : workers)
     ASSERT_EQ(worker->Wait(), 0) << worker->StandardError();
   for (const auto& [target, count] : CountedTargets(marketplace.Log(), 0))
@@ -212,8 +204,8 @@ TEST_F(SharedHarvestTest, OneRowPerShopHoldsAcrossWorkers) {
 // password the server does not take, and the password is never shown.
 TEST_F(SharedHarvestTest, AnotherHarvestOrAWrongPasswordIsRefusedBeforeAnyRequest) {
   StandInMarketplace marketplace(Market());
-  Program first(Command(marketplace, {"--journal", server_.Uri("harvest"), "--pages", "1",
-                                      "--output", "rows.csv", "女装"}),
+  Program first(HarvestCommand(marketplace, {"--journal", server_.Uri("harvest"), "--pages", "1",
+                                             "--output", "rows.csv", "女装"}),
                 Folder("first"));
   ASSERT_EQ(first.Wait(), 0) << first.StandardError();
   const std::size_t requests = marketplace.Log().size();
@@ -226,7 +218,7 @@ TEST_F(SharedHarvestTest, AnotherHarvestOrAWrongPasswordIsRefusedBeforeAnyReques
   std::string wrong = server_.Uri("harvest");
   wrong.replace(wrong.find(PostgresServer::kPassword), PostgresServer::kPassword.size(),
                 "Not-The-Password-4242");
-  Program refused(Command(marketplace, {"--journal", wrong, "--output", "rows.csv", "女装"}),
+  Program refused(HarvestCommand(marketplace, {"--journal", wrong, "--output", "rows.csv", "女装"}),
                   Folder("refused"));
   EXPECT_EQ(refused.Wait(), 1);
   EXPECT_THAT(refused.StandardError(), HasSubstr("password authentication failed"));

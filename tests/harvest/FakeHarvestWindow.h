@@ -28,6 +28,7 @@ class FakeHarvestWindow : public HarvestWindow {
   // Run inside the calls they are named after, as a user's action would.
   std::function<void(const std::u16string&)> onStatusLine;
   std::function<void()> onMakeLastRowVisible;
+  std::function<void()> onPause;
 
   std::u16string KeywordListText() const override { return keywordList; }
   std::u16string PageCountText() const override { return pageCount; }
@@ -49,7 +50,12 @@ class FakeHarvestWindow : public HarvestWindow {
       onMakeLastRowVisible();
     }
   }
-  void Pause(std::chrono::milliseconds duration) override { pauses.push_back(duration); }
+  void Pause(std::chrono::milliseconds duration) override {
+    pauses.push_back(duration);
+    if (onPause) {
+      onPause();
+    }
+  }
 };
 
 }  // namespace velkor::test

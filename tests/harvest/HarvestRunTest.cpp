@@ -592,6 +592,7 @@ struct ToldRun : HarvestObserver {
       if (line != u"任务完成")
         told.push_back("status");
     };
+    h.window.onPause = [this] { told.push_back("pause"); };
   }
   void PageBegun(const PagePlace& page, const std::u16string& url) override {
     EXPECT_EQ(url, ResultsUrl(page.KeywordIndex == 0 ? u"a" : u"b", page.PageIndex));
@@ -624,17 +625,18 @@ TEST(HarvestRunTest, TellsEachPageAndEntryAsItIsDone) {
   r.h.window.onMakeLastRowVisible = [&] { r.told.push_back("row"); };
   EXPECT_THROW(r.h.Start(u"a|b", u"2"), Failure);
 
-  EXPECT_THAT(r.told, ElementsAre("begun 0/0", "get market.test/", "cut 0/0 3",  //
-                                  "status", "get a1.shop.test", "row",           //
-                                  "handled 0/0 1 a1.shop.test 1 a:店a1",         //
-                                  "status", "get a2.shop.test", "handled 0/0 2 a2.shop.test none",
-                                  "status", "handled 0/0 3  none", "finished 0/0",  //
-                                  "begun 0/1", "get market.test/", "cut 0/1 0", "finished 0/1",
-                                  "begun 1/0", "get market.test/", "cut 1/0 2",  //
-                                  "status", "get b1.shop.test", "row",           //
-                                  "handled 1/0 1 b1.shop.test 2 b:店b1",         //
-                                  "status", "handled 1/0 2  none", "finished 1/0", "begun 1/1",
-                                  "get market.test/"));
+  EXPECT_THAT(r.told,
+              ElementsAre("begun 0/0", "get market.test/", "cut 0/0 3",    //
+                          "status", "get a1.shop.test", "row",             //
+                          "handled 0/0 1 a1.shop.test 1 a:店a1", "pause",  //
+                          "status", "get a2.shop.test", "handled 0/0 2 a2.shop.test none", "pause",
+                          "status", "handled 0/0 3  none", "pause", "finished 0/0",      //
+                          "begun 0/1", "get market.test/", "cut 0/1 0", "finished 0/1",  //
+                          "begun 1/0", "get market.test/", "cut 1/0 2",                  //
+                          "status", "get b1.shop.test", "row",                           //
+                          "handled 1/0 1 b1.shop.test 2 b:店b1", "pause",                //
+                          "status", "handled 1/0 2  none", "pause", "finished 1/0", "begun 1/1",
+                          "get market.test/"));
   EXPECT_EQ(r.h.window.pauses.size(), 5u);
 }
 
@@ -653,7 +655,7 @@ TEST(HarvestRunTest, StopAndBrokenEntriesAreToldAsTheyEnd) {
   r.h.Start(u"a", u"2");
 
   EXPECT_THAT(r.told, ElementsAre("begun 0/0", "cut 0/0 4", "handled 0/0 1 a1.shop.test none",
-                                  "handled 0/0 2 a2.shop.test 1 a:店a2",  //
+                                  "handled 0/0 2 a2.shop.test 1 a:店a2", "pause",  //
                                   "begun 0/1", "cut 0/1 4"))
       << "a stopped page is not finished";
   EXPECT_EQ(r.h.window.pauses.size(), 1u) << "the broken entry has no pause";
@@ -702,9 +704,9 @@ TEST(HarvestRunTest, APlanSkipsWhatWasDoneBeforeWithoutARequest) {
   EXPECT_THAT(r.told,
               ElementsAre("begun 0/1", "get market.test/", "cut 0/1 5",  //
                           "status", "get a2.shop.test", "handled 0/1 2 a2.shop.test 7 a:店a2",
-                          "status", "handled 0/1 3 a3.shop.test none",  //
+                          "pause", "status", "handled 0/1 3 a3.shop.test none", "pause",  //
                           "status", "get a4.shop.test", "handled 0/1 4 a4.shop.test 8 a:店a4",
-                          "status", "handled 0/1 5  none", "finished 0/1"));
+                          "pause", "status", "handled 0/1 5  none", "pause", "finished 0/1"));
   EXPECT_THAT(r.h.Column(&ShopRecord::RowNumber), ElementsAre(u"7", u"8"));
   EXPECT_EQ(r.h.window.pauses.size(), 4u) << "the skipped shop's entry still pauses";
   EXPECT_EQ(r.h.run.NextRowIndex(), 9);

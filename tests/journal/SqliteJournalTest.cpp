@@ -81,6 +81,11 @@ TEST(SqliteJournalTest, KeepsEachEntryAndTheNextRunSkipsWhatIsKept) {
     // The second page stops after its first entry; the third holds nothing.
     journal.PageCut({0, 1}, 25);
     journal.EntryHandled({{0, 1}, 1, u"s4.shop", Row(2, u"s4.shop")});
+    // Committed before the next entry begins: another reader sees it now.
+    EXPECT_THAT(Query(path, "SELECT count(*) FROM HandledEntries WHERE PageIndex = 1"),
+                ElementsAre("1"));
+    EXPECT_THAT(Query(path, "SELECT count(*), max(NextRowIndex) FROM Rows, RunState"),
+                ElementsAre("2|3"));
     journal.PageCut({1, 0}, 0);
     journal.PageFinished({1, 0});
     EXPECT_FALSE(journal.Finished());
@@ -170,6 +175,14 @@ TEST(SqliteJournalTest, RefusesAFileThatIsNoJournalOfThisVersion) {
     journal.Begin(Settings());
   }
   Query(folder / "future.journal", "PRAGMA user_version = 2");
+  // Edited by hand: no page count, or no next row number.
+  for (const char* name : {"pages.journal", "state.journal"})
+    std::filesystem::copy_file(folder / "future.journal", folder / name);
+  Query(folder / "pages.journal", "PRAGMA user_version = 1");
+  Query(folder / "pages.journal",
+        "UPDATE Settings SET Value = '99999999999' WHERE Name = 'PageCount'");
+  Query(folder / "state.journal", "PRAGMA user_version = 1");
+  Query(folder / "state.journal", "DELETE FROM RunState");
   const struct {
     const char* file;
     const char* said;
@@ -177,6 +190,8 @@ TEST(SqliteJournalTest, RefusesAFileThatIsNoJournalOfThisVersion) {
       {"text.journal", "is not a harvest journal"},
       {"other.db", "is not a harvest journal"},
       {"future.journal", "is of version 2, which this program (version 1 journals) cannot read"},
+      {"pages.journal", "is damaged: it holds no page count."},
+      {"state.journal", "is damaged: it holds no next row number."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "FetcherTestSupport.h"
+#include "support/LoopbackPort.h"
 #include "support/ScriptedServer.h"
 
 namespace velkor {
@@ -25,17 +26,17 @@ using test::HttpResponse;
 using test::ScriptedConnection;
 using test::ScriptedServer;
 
-// A port on 127.0.0.1 that nothing listens on.
-int ClosedPort() {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);
-  return ntohs(address.sin_port);
+// The first connection gets the answer under test, every later one the page
+// "next", so that a test sees the fetcher work again after a failure.
+ScriptedServer::Script AnswerThenNext(const ScriptedServer::Script& answer) {
+  return [&answer](ScriptedConnection& connection) {
+    if (!connection.ReadRequest())
+      return;
+    if (connection.Number() == 1)
+      answer(connection);
+    else
+      connection.Send(HttpResponse("HTTP/1.1 200 OK", {}, "next"));
+  };
 }
 
 TEST(PageFetcherFailure, ReportsEachFailureWithItsMessage) {
@@ -96,8 +97,10 @@ TEST(PageFetcherFailure, AcceptsLinesOfTheLongestLength) {
 
 TEST(PageFetcherFailure, ReportsConnectionAndNameFailures) {
   PageFetcher fetcher(TestSettings());
-  EXPECT_EQ(FailureOf(fetcher, "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/").Message(),
-            u"Socket Error # 10061\r\nConnection refused.");
+  EXPECT_EQ(
+      FailureOf(fetcher, "http://127.0.0.1:" + std::to_string(test::UnusedLoopbackPort()) + "/")
+          .Message(),
+      u"Socket Error # 10061\r\nConnection refused.");
   // Another scheme takes the current port.
   EXPECT_EQ(FailureOf(fetcher, "gopher://shop.test/").Message(),
             u"Socket Error # 10061\r\nConnection refused.");
@@ -248,14 +251,7 @@ TEST(PageFetcherFailure, GivesUpAReadAfterTheReadTimeOut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    ScriptedServer server([&](ScriptedConnection& connection) {
-      if (!connection.ReadRequest())
-        return;
-      if (connection.Number() == 1)
-        c.Answer(connection);
-      else
-        connection.Send(HttpResponse("HTTP/1.1 200 OK", {}, "next"));
-    });
+    ScriptedServer server(AnswerThenNext(c.Answer));
     FetcherSettings settings = TestSettings();
     settings.ReadTimeout = 600ms;
     int ticks = 0;
@@ -461,14 +457,7 @@ TEST(PageFetcherFailure, GivesUpAFetchAfterTheTotalTimeOut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    ScriptedServer server([&](ScriptedConnection& connection) {
-      if (!connection.ReadRequest())
-        return;
-      if (connection.Number() == 1)
-        c.Answer(connection);
-      else
-        connection.Send(HttpResponse("HTTP/1.1 200 OK", {}, "next"));
-    });
+    ScriptedServer server(AnswerThenNext(c.Answer));
     FetcherSettings settings = TestSettings();
     settings.ReadTimeout = 600ms;
     settings.TotalTimeout = 1500ms;

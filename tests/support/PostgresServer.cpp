@@ -1,15 +1,12 @@
 #include "support/PostgresServer.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <libpq-fe.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +19,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "support/LoopbackPort.h"
 
 namespace velkor::test {
 
@@ -44,18 +43,6 @@ fs::path PostgresBinaries() {
   if (newest.empty())
     throw std::runtime_error("PostgreSQL is not installed in /usr/lib/postgresql");
   return newest;
-}
-
-int FreeLoopbackPort() {
-  const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);
-  return ntohs(address.sin_port);
 }
 
 // The unprivileged user to run as: "postgres" under root, else nobody else.
@@ -192,7 +179,7 @@ void CopyCluster(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 PostgresServer::PostgresServer(Durability durability)
-    : binaries_(PostgresBinaries()), port_(FreeLoopbackPort()), durability_(durability) {
+    : binaries_(PostgresBinaries()), port_(UnusedLoopbackPort()), durability_(durability) {
   HandOver(folder_.Path(), ServerUser());
   CopyCluster(ClusterTemplate(binaries_), folder_ / "data");
   Start();

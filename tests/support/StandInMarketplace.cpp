@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "platform/Utf.h"
@@ -174,6 +175,13 @@ void StandInMarketplace::PrepareNextResultsPage(const std::u16string& keyword, i
     }
     prepared_.notify_all();
   });
+}
+
+bool StandInMarketplace::AwaitRequests(std::size_t count) const {
+  const auto limit = std::chrono::steady_clock::now() + kLongestStall;
+  while (Log().size() < count && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return Log().size() >= count;
 }
 
 void StandInMarketplace::SetFailingKeyword(std::u16string keyword) {

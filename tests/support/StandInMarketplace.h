@@ -70,6 +70,9 @@ class StandInMarketplace {
   void SetFailingKeyword(std::u16string keyword);
   // The exact bytes of every request head so far, in the order they arrived.
   std::vector<std::string> Log() const { return server_.Requests(); }
+  // Waits until the log holds at least count requests, for up to 30 seconds;
+  // whether it does.
+  bool AwaitRequests(std::size_t count) const;
 
  private:
   using PageKey = StandInPageCache::PageKey;
