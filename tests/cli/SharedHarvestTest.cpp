@@ -178,7 +178,7 @@ TEST_F(SharedHarvestTest, OneRowPerShopHoldsAcrossWorkers) {
   StandInMarketplace marketplace(options);
   std::vector<std::unique_ptr<Program>> workers;
   for (const char* name : {"w1", "w2", "w3"})
-    workers.push_back(Start(WorkerHarvestCommand(marketplace, {"--unique"}, "rows.jsonl"), name));
+    workers.push_back(Start(WorkerCommand(marketplace, {"--unique"}, "rows.jsonl"), name));
   for (const std::unique_ptr<Program>& worker : workers)
     ASSERT_EQ(worker->Wait(), 0) << worker->StandardError();
   for (const auto& [target, count] : CountedTargets(marketplace.Log(), 0))
@@ -248,7 +248,7 @@ TEST_F(SharedHarvestTest, ALostDatabaseEndsTheWorkerAndARerunResumes) {
 // hold; stopped while it waits, it writes what is finished.
 TEST_F(SharedHarvestTest, AWorkerWaitsForOthersAndCtrlCWritesWhatIsFinished) {
   StandInMarketplace marketplace;  // 20 shops a page: four seconds of pauses
-  const std::vector<std::string> command = Command(
+  const std::vector<std::string> command = HarvestCommand(
       marketplace,
       {"--journal", server_.Uri("harvest"), "--pages", "2", "--output", "rows.csv", "女装"});
   std::unique_ptr<Program> busy = Start(command, "busy");
