@@ -200,6 +200,44 @@ TEST_F(SharedHarvestTest, OneRowPerShopHoldsAcrossWorkers) {
   EXPECT_EQ(Output("w3", "rows.jsonl"), Output("w1", "rows.jsonl"));
 }
 
+// A results page that fails stops every worker: the one it failed for ends
+// with 1, and the other, half-way through a page of its own, finishes its
+// entry, claims nothing more and ends with 1 too. Each writes what is finished,
+// which the whole harvest begins with. Run again, a worker resumes with that
+// page.
+TEST_F(SharedHarvestTest, AFailedResultsPageStopsEveryWorkerAndARerunResumes) {
+  StandInMarketplace::Options options;  // 20 shops a page: four seconds of pauses
+  options.failingKeyword = u"T恤";
+  StandInMarketplace marketplace(options);
+  const std::vector<std::string> command = HarvestCommand(
+      marketplace,
+      {"--journal", server_.Uri("harvest"), "--pages", "2", "--output", "rows.csv", kKeywords});
+  // The first takes 女装's first page and then T恤's first, which fails while
+  // the second is half-way through 女装's second.
+  std::unique_ptr<Program> failing = Start(command, "failing");
+  AwaitEntries(*failing, 10);
+  std::unique_ptr<Program> stopped = Start(command, "stopped");
+  EXPECT_EQ(failing->Wait(), 1) << failing->StandardError();
+  EXPECT_THAT(failing->StandardError(), HasSubstr("500"));
+  EXPECT_EQ(stopped->Wait(), 1) << stopped->StandardError();
+  EXPECT_THAT(stopped->StandardError(), HasSubstr("has stopped: a results page failed"));
+
+  marketplace.SetFailingKeyword(u"");
+  Program rerun(command, Folder("rerun"));
+  ASSERT_EQ(rerun.Wait(), 0) << rerun.StandardError();
+  Program once(HarvestCommand(marketplace, {"--pages", "2", "--output", "rows.csv", kKeywords}),
+               Folder("once"));
+  ASSERT_EQ(once.Wait(), 0) << once.StandardError();
+  const std::string whole = Output("once");
+  EXPECT_EQ(Output("rerun"), whole);
+  for (const char* name : {"failing", "stopped"}) {
+    const std::string finished = Output(name);
+    EXPECT_GT(ReadCsvWithPython(folder_ / name / "rows.csv").size(), 1u) << name;
+    EXPECT_TRUE(whole.starts_with(finished))
+        << name << " wrote rows the harvest does not begin with";
+  }
+}
+
 // A worker given another harvest is refused before any request; so is a
 // password the server does not take, and the password is never shown.
 TEST_F(SharedHarvestTest, AnotherHarvestOrAWrongPasswordIsRefusedBeforeAnyRequest) {
