@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "JournalSettings.h"
 #include "journal/JournalFailure.h"
 #include "journal/PostgresJournal.h"
 #include "platform/AsciiText.h"
@@ -23,17 +24,6 @@ using ::testing::Not;
 using namespace std::chrono_literals;
 
 constexpr std::chrono::seconds kLongLease{300};
-
-HarvestSettings Settings(bool unique = false) {
-  return {u"a|b",
-          2,
-          u"不限",
-          u"所有地区",
-          u"不限",
-          ContactPriority::WangwangFirst,
-          u"http://127.0.0.1:8080",
-          unique};
-}
 
 HandledEntry Entry(PagePlace page, int number, const std::u16string& shop, bool row = true) {
   HandledEntry entry{page, number, shop, std::nullopt};
@@ -55,7 +45,7 @@ class PostgresJournalTest : public testing::Test {
                                           bool unique = false) {
     auto journal = std::make_unique<PostgresJournal>(server_.Uri("harvest"), lease);
     if (!journal->Settings())
-      journal->Begin(Settings(unique));
+      journal->Begin(JournalSettings(unique));
     return journal;
   }
 
@@ -74,8 +64,8 @@ TEST_F(PostgresJournalTest, WorkersStartingAtOnceShareOneHarvest) {
       try {
         PostgresJournal journal(server_.Uri("harvest"), kLongLease);
         if (!journal.Settings())
-          journal.Begin(Settings(/*unique=*/i == 5));
-        else if (FirstDifference(*journal.Settings(), Settings(i == 5), EverySetting()))
+          journal.Begin(JournalSettings(/*unique=*/i == 5));
+        else if (FirstDifference(*journal.Settings(), JournalSettings(i == 5), EverySetting()))
           throw JournalRefusal(u"another harvest");
         outcomes[i] = "joined";
       } catch (const std::exception& failure) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "JournalSettings.h"
 #include "journal/JournalFailure.h"
 #include "journal/SqliteJournal.h"
 #include "platform/AsciiText.h"
@@ -18,17 +19,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-HarvestSettings Settings(bool unique = false) {
-  return {u"a|b",
-          2,
-          u"不限",
-          u"所有地区",
-          u"不限",
-          ContactPriority::WangwangFirst,
-          u"http://127.0.0.1:8080",
-          unique};
-}
 
 ShopRecord Row(int number, const std::u16string& shop) {
   return {DecimalText(number), u"a:店" + shop, u"ww" + shop, u"浙江", u"10", u"", u"女装", shop};
@@ -76,7 +66,7 @@ TEST(SqliteJournalTest, KeepsEachEntryAndTheNextRunSkipsWhatIsKept) {
   {
     SqliteJournal journal(path);
     EXPECT_EQ(journal.Settings(), std::nullopt);
-    journal.Begin(Settings());
+    journal.Begin(JournalSettings());
     HandleFirstPage(journal, 3);
     // The second page stops after its first entry; the third holds nothing.
     journal.PageCut({0, 1}, 25);
@@ -129,7 +119,7 @@ TEST(SqliteJournalTest, APageIsFinishedWithItsLastEntryToHandle) {
     TempDir folder;
     {
       SqliteJournal journal(folder / "h.journal");
-      journal.Begin(Settings());
+      journal.Begin(JournalSettings());
       journal.PageCut({0, 0}, c.entriesCut);
       for (int n = 1; n <= c.handled; ++n)
         journal.EntryHandled({{0, 0}, n, u"", std::nullopt});
@@ -142,7 +132,7 @@ TEST(SqliteJournalTest, APageIsFinishedWithItsLastEntryToHandle) {
 TEST(SqliteJournalTest, AJournalOfEveryPageIsFinished) {
   TempDir folder;
   SqliteJournal journal(folder / "h.journal");
-  HarvestSettings settings = Settings();
+  HarvestSettings settings = JournalSettings();
   settings.PageCount = 1;
   journal.Begin(settings);
   HandleFirstPage(journal, 3);
@@ -156,7 +146,7 @@ TEST(SqliteJournalTest, OneRowPerShopSkipsShopsHandledBeforeOrTaken) {
   TempDir folder;
   {
     SqliteJournal journal(folder / "h.journal");
-    journal.Begin(Settings(true));
+    journal.Begin(JournalSettings(true));
     HandleFirstPage(journal, 2);
   }
   SqliteJournal journal(folder / "h.journal");
@@ -172,7 +162,7 @@ TEST(SqliteJournalTest, RefusesAFileThatIsNoJournalOfThisVersion) {
   Query(folder / "other.db", "CREATE TABLE Shops (Name TEXT)");
   {
     SqliteJournal journal(folder / "future.journal");
-    journal.Begin(Settings());
+    journal.Begin(JournalSettings());
   }
   Query(folder / "future.journal", "PRAGMA user_version = 2");
   // Edited by hand: no page count, or no next row number.
@@ -210,7 +200,7 @@ TEST(SqliteJournalTest, AnEmptyFileHoldsNoHarvestYet) {
   std::ofstream(folder / "h.journal").close();
   SqliteJournal journal(folder / "h.journal");
   EXPECT_EQ(journal.Settings(), std::nullopt);
-  journal.Begin(Settings());
+  journal.Begin(JournalSettings());
   EXPECT_TRUE(SqliteJournal(folder / "h.journal").Settings());
 }
 
