@@ -87,8 +87,8 @@ constexpr const char* kHoldsJournal =
 // worker's connection is still open. A worker that dies with its machine up
 // closes its connection, so its page is free at once; one whose machine or
 // network is lost keeps it until the lease runs out.
-#define VELKOR_CLAIM_HOLDS \
-  "(c.ClaimExpires > clock_timestamp() AND c.Backend IN (SELECT pid FROM pg_stat_activity))"
+const std::string kClaimHolds =
+    "(c.ClaimExpires > clock_timestamp() AND c.Backend IN (SELECT pid FROM pg_stat_activity))";
 
 // Asked before every page and after every entry: one row, however many pages.
 constexpr const char* kAnyPageFailed = "SELECT Failed FROM HarvestState";
@@ -234,7 +234,8 @@ void PostgresJournal::Join() {
   const bool alone = connection_
                          ->Execute(
                              "SELECT NOT EXISTS (SELECT 1 FROM PageClaims c "
-                             "  WHERE c.Worker <> $1 AND " VELKOR_CLAIM_HOLDS ")",
+                             "  WHERE c.Worker <> $1 AND " +
+                                 kClaimHolds + ")",
                              {worker_})
                          .Value(0, 0) == "t";
   if (alone) {
@@ -259,13 +260,13 @@ bool PostgresJournal::TakesPage(const PagePlace& page) {
     const std::vector<std::optional<std::string>> place = {Number(page.KeywordIndex),
                                                            Number(page.PageIndex), worker_};
     const PostgresResult claim = connection_->Execute(
-        "SELECT c.Worker IS NULL OR c.Worker = $3 OR NOT " VELKOR_CLAIM_HOLDS
-        ", "
-        "  c.HeldNoEntries, "
-        "  EXISTS (SELECT 1 FROM FinishedPages f "
-        "          WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex) "
-        "FROM PageClaims c WHERE c.KeywordIndex = $1 AND c.PageIndex = $2 "
-        "FOR UPDATE SKIP LOCKED",
+        "SELECT c.Worker IS NULL OR c.Worker = $3 OR NOT " + kClaimHolds +
+            ", "
+            "  c.HeldNoEntries, "
+            "  EXISTS (SELECT 1 FROM FinishedPages f "
+            "          WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex) "
+            "FROM PageClaims c WHERE c.KeywordIndex = $1 AND c.PageIndex = $2 "
+            "FOR UPDATE SKIP LOCKED",
         place);
     // No row: another worker is claiming it this moment.
     if (claim.Rows() == 0 || claim.Value(0, 0) != "t" || claim.Value(0, 1) == "t" ||
@@ -317,9 +318,10 @@ bool PostgresJournal::TakesShop(const std::u16string& shopUrl) {
           "SELECT EXISTS (SELECT 1 FROM HandledEntries h WHERE h.KeywordIndex = s.KeywordIndex "
           "    AND h.PageIndex = s.PageIndex AND h.EntryNumber = s.EntryNumber) "
           "  OR EXISTS (SELECT 1 FROM PageClaims c WHERE c.KeywordIndex = s.KeywordIndex "
-          "    AND c.PageIndex = s.PageIndex AND c.Worker = s.Worker AND " VELKOR_CLAIM_HOLDS
-          ") "
-          "FROM ShopClaims s WHERE s.ShopUrl = $1 FOR UPDATE",
+          "    AND c.PageIndex = s.PageIndex AND c.Worker = s.Worker AND " +
+              kClaimHolds +
+              ") "
+              "FROM ShopClaims s WHERE s.ShopUrl = $1 FOR UPDATE",
           {claim[0]});
       if (held.Value(0, 0) == "t")
         return false;
@@ -483,13 +485,15 @@ Journal::Outlook PostgresJournal::Look() {
     const PostgresResult look = connection_->Execute(
         "SELECT "
         "  count(*) FILTER (WHERE f.KeywordIndex IS NULL AND NOT c.HeldNoEntries "
-        "    AND c.Worker <> $1 AND " VELKOR_CLAIM_HOLDS
-        "), "
-        "  count(*) FILTER (WHERE f.KeywordIndex IS NULL AND NOT c.HeldNoEntries "
-        "    AND (c.Worker IS NULL OR NOT " VELKOR_CLAIM_HOLDS
-        ")), "
-        "  (SELECT Failed FROM HarvestState) "
-        "FROM PageClaims c LEFT JOIN FinishedPages f USING (KeywordIndex, PageIndex)",
+        "    AND c.Worker <> $1 AND " +
+            kClaimHolds +
+            "), "
+            "  count(*) FILTER (WHERE f.KeywordIndex IS NULL AND NOT c.HeldNoEntries "
+            "    AND (c.Worker IS NULL OR NOT " +
+            kClaimHolds +
+            ")), "
+            "  (SELECT Failed FROM HarvestState) "
+            "FROM PageClaims c LEFT JOIN FinishedPages f USING (KeywordIndex, PageIndex)",
         {worker_});
     if (look.Value(0, 2) == "t")
       throw JournalFailure(StoppedMessage());
@@ -497,7 +501,5 @@ Journal::Outlook PostgresJournal::Look() {
     return Outlook{number(0), number(1)};
   });
 }
-
-#undef VELKOR_CLAIM_HOLDS
 
 }  // namespace velkor
