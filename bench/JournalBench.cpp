@@ -74,14 +74,18 @@ void BM_SqliteJournalPage(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteJournalPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// With the argument 0 the server does not wait for its disk: what is left is
+// the round trips and the server's own work.
 void BM_PostgresJournalPage(benchmark::State& state) {
-  const test::PostgresServer server(test::PostgresServer::Durability::AsAServerKeepsIt);
+  const test::PostgresServer server(state.range(0) != 0
+                                        ? test::PostgresServer::Durability::AsAServerKeepsIt
+                                        : test::PostgresServer::Durability::UntilTheTestEnds);
   server.CreateDatabase("bench");
   PostgresJournal journal(server.Uri("bench"), std::chrono::seconds(300));
   journal.Begin(Settings());
   MeasurePages(state, journal);
 }
-BENCHMARK(BM_PostgresJournalPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostgresJournalPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace velkor
