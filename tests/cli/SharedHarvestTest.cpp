@@ -238,15 +238,28 @@ TEST_F(SharedHarvestTest, AFailedResultsPageStopsEveryWorkerAndARerunResumes) {
   }
 }
 
-// A worker given another harvest is refused before any request; so is a
+// A finished harvest run again writes its rows without a request, in any
+// form. A worker given another harvest is refused before any request; so is a
 // password the server does not take, and the password is never shown.
-TEST_F(SharedHarvestTest, AnotherHarvestOrAWrongPasswordIsRefusedBeforeAnyRequest) {
+TEST_F(SharedHarvestTest, AFinishedHarvestIsWrittenAgainAndAnotherIsRefusedWithoutARequest) {
   StandInMarketplace marketplace(Market());
-  Program first(HarvestCommand(marketplace, {"--journal", server_.Uri("harvest"), "--pages", "1",
-                                             "--output", "rows.csv", "女装"}),
-                Folder("first"));
-  ASSERT_EQ(first.Wait(), 0) << first.StandardError();
+  const std::vector<std::string> first = HarvestCommand(
+      marketplace,
+      {"--journal", server_.Uri("harvest"), "--pages", "1", "--output", "rows.csv", "女装"});
+  Program finished(first, Folder("first"));
+  ASSERT_EQ(finished.Wait(), 0) << finished.StandardError();
   const std::size_t requests = marketplace.Log().size();
+
+  Program again(first, Folder("again"));
+  ASSERT_EQ(again.Wait(), 0) << again.StandardError();
+  EXPECT_EQ(Output("again"), Output("first"));
+  Program asJsonLines(
+      HarvestCommand(marketplace, {"--journal", server_.Uri("harvest"), "--output", "rows.jsonl"}),
+      Folder("again"));
+  ASSERT_EQ(asJsonLines.Wait(), 0) << asJsonLines.StandardError();
+  EXPECT_EQ(NumberedShops("again").size(),
+            ReadCsvWithPython(folder_ / "first" / "rows.csv").size() - 1);
+  EXPECT_EQ(marketplace.Log().size(), requests);
 
   Program other(WorkerCommand(marketplace), Folder("other"));
   EXPECT_EQ(other.Wait(), 2);
