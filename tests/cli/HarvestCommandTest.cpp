@@ -280,6 +280,41 @@ TEST_F(HarvestCommandTest, SortBySalesFailsOnARejectedSalesTextAndKeepsTheHarves
   }
 }
 
+// A signed-in session carried over in a cookie file: its cookie goes with the
+// first request, a secure one never over http, and the file stays as it was.
+// A malformed line refuses the file before any request, naming its number and
+// nothing of its content.
+TEST_F(HarvestCommandTest, ACookieFileSignsInTheFirstRequestAndAMalformedOneIsRefused) {
+  const std::string session =
+      "# Netscape HTTP Cookie File\n"
+      "127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\tsignedIn\n"
+      "#HttpOnly_127.0.0.1\tFALSE\t/\tTRUE\t0\tsec\thttpsOnly\n";
+  WriteFileBytes(folder_ / "session.txt", session);
+  const StandInMarketplace marketplace(MarketplaceOptions());
+  Program run(HarvestCommand(marketplace, {"--cookies", "session.txt", "--pages", "1", "--output",
+                                           "rows.csv", "女装"}),
+              folder_.Path());
+  ASSERT_EQ(run.Wait(), 0) << run.StandardError();
+  const std::vector<std::string> log = marketplace.Log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_THAT(log[0], HasSubstr("\r\nCookie: sid=signedIn\r\n"));
+  for (const std::string& request : log)
+    EXPECT_THAT(request, Not(HasSubstr("httpsOnly")));
+  EXPECT_THAT(run.StandardError(), Not(HasSubstr("signedIn")));
+  EXPECT_EQ(ReadFileBytes(folder_ / "session.txt"), session);
+
+  const std::size_t requests = log.size();
+  WriteFileBytes(folder_ / "broken.txt",
+                 session + "127.0.0.1\tFALSE\t/\tFALSE\tsoon\tk\tsecretValue\n");
+  Program refused(
+      HarvestCommand(marketplace, {"--cookies", "broken.txt", "--output", "rows.csv", "女装"}),
+      folder_.Path());
+  EXPECT_EQ(refused.Wait(), 2);
+  EXPECT_THAT(refused.StandardError(), HasSubstr("line 4"));
+  EXPECT_THAT(refused.StandardError(), Not(HasSubstr("secretValue")));
+  EXPECT_EQ(marketplace.Log().size(), requests);
+}
+
 TEST_F(HarvestCommandTest, UsageErrorsEndWith2BeforeAnyRequest) {
   std::ofstream(folder_ / "keywords.doc") << "女装\n";
   std::filesystem::create_directory(folder_ / "folder.csv");
