@@ -117,6 +117,15 @@ auto PostgresJournal::Guarded(Work work) const {
   }
 }
 
+// The parameters $1 to $3 that name this worker's claim on the page.
+std::vector<std::optional<std::string>> PostgresJournal::ClaimOf(const PagePlace& page) const {
+  return {Number(page.KeywordIndex), Number(page.PageIndex), worker_};
+}
+
+std::string PostgresJournal::LeaseSeconds() const {
+  return std::to_string(lease_.count());
+}
+
 std::u16string PostgresJournal::StoppedMessage() const {
   return FromUtf8("The shared harvest in '" + Name() + "' has stopped: a results page failed.");
 }
@@ -257,8 +266,7 @@ bool PostgresJournal::TakesPage(const PagePlace& page) {
     PostgresTransaction transaction(*connection_);
     if (connection_->Execute(kAnyPageFailed).Value(0, 0) == "t")
       throw JournalFailure(StoppedMessage());
-    const std::vector<std::optional<std::string>> place = {Number(page.KeywordIndex),
-                                                           Number(page.PageIndex), worker_};
+    const std::vector<std::optional<std::string>> place = ClaimOf(page);
     const PostgresResult claim = connection_->Execute(
         "SELECT c.Worker IS NULL OR c.Worker = $3 OR NOT " + kClaimHolds +
             ", "
@@ -276,7 +284,7 @@ bool PostgresJournal::TakesPage(const PagePlace& page) {
         "UPDATE PageClaims SET Worker = $3, Backend = pg_backend_pid(), "
         "  ClaimExpires = clock_timestamp() + make_interval(secs => $4::integer) "
         "WHERE KeywordIndex = $1 AND PageIndex = $2",
-        {place[0], place[1], place[2], Number(static_cast<int>(lease_.count()))});
+        {place[0], place[1], place[2], LeaseSeconds()});
     const PostgresResult handled = connection_->Execute(
         "SELECT EntryNumber FROM HandledEntries WHERE KeywordIndex = $1 AND PageIndex = $2",
         {place[0], place[1]});
@@ -285,7 +293,6 @@ bool PostgresJournal::TakesPage(const PagePlace& page) {
     for (int row = 0; row < handled.Rows(); ++row)
       handledOnPage_.insert(std::stoi(*handled.Value(row, 0)));
     held_ = page;
-    cut_ = false;
     renewed_ = std::chrono::steady_clock::now();
     return true;
   });
@@ -350,7 +357,7 @@ void PostgresJournal::PageCut(const PagePlace& page, int entryCount) {
     connection_->Execute(
         "UPDATE PageClaims SET HeldNoEntries = true, Worker = NULL, ClaimExpires = NULL "
         "WHERE KeywordIndex = $1 AND PageIndex = $2 AND Worker = $3",
-        {Number(page.KeywordIndex), Number(page.PageIndex), worker_});
+        ClaimOf(page));
   });
   held_.reset();
 }
@@ -358,6 +365,8 @@ void PostgresJournal::PageCut(const PagePlace& page, int entryCount) {
 // Renews the lease of the held page, in the transaction open; false when it
 // has run out, and the page is no longer this worker's.
 bool PostgresJournal::RenewLease() {
+  std::vector<std::optional<std::string>> claim = ClaimOf(*held_);
+  claim.push_back(LeaseSeconds());
   const bool holds =
       connection_
           ->Execute(
@@ -365,8 +374,7 @@ bool PostgresJournal::RenewLease() {
               "SET ClaimExpires = clock_timestamp() + make_interval(secs => $4::integer) "
               "WHERE KeywordIndex = $1 AND PageIndex = $2 AND Worker = $3 "
               "  AND ClaimExpires > clock_timestamp()",
-              {Number(held_->KeywordIndex), Number(held_->PageIndex), worker_,
-               Number(static_cast<int>(lease_.count()))})
+              claim)
           .AffectedRows() == 1;
   renewed_ = std::chrono::steady_clock::now();
   return holds;
@@ -428,7 +436,7 @@ void PostgresJournal::EntryHandled(const HandledEntry& entry) {
 // A page whose entries were all kept before, by a worker that ended before it
 // marked the page, is marked here.
 void PostgresJournal::PageFinished(const PagePlace& page) {
-  if (held_ != page || entriesToHandle_ == 0)
+  if (held_ != page)
     return;
   Guarded([&] {
     PostgresTransaction transaction(*connection_);
@@ -459,7 +467,7 @@ void PostgresJournal::RunFailed() noexcept {
         "WITH Failing AS (UPDATE PageClaims SET Failed = true, Worker = NULL, ClaimExpires = NULL "
         "  WHERE KeywordIndex = $1 AND PageIndex = $2 AND Worker = $3 RETURNING 1) "
         "UPDATE HarvestState SET Failed = true WHERE EXISTS (SELECT 1 FROM Failing)",
-        {Number(held_->KeywordIndex), Number(held_->PageIndex), worker_});
+        ClaimOf(*held_));
     held_.reset();
   } catch (const DatabaseFailure&) {
     // Unreachable now; the page's lease runs out and another worker retries it.
@@ -473,7 +481,7 @@ void PostgresJournal::Release() noexcept {
     connection_->Execute(
         "UPDATE PageClaims SET Worker = NULL, ClaimExpires = NULL "
         "WHERE KeywordIndex = $1 AND PageIndex = $2 AND Worker = $3",
-        {Number(held_->KeywordIndex), Number(held_->PageIndex), worker_});
+        ClaimOf(*held_));
   } catch (const DatabaseFailure&) {
     // Its lease runs out instead.
   }

@@ -76,6 +76,8 @@ class PostgresJournal : public Journal {
   void Release() noexcept;
 
  private:
+  std::vector<std::optional<std::string>> ClaimOf(const PagePlace& page) const;
+  std::string LeaseSeconds() const;
   std::u16string StoppedMessage() const;
   void Identify();
   void Load();
