@@ -32,6 +32,7 @@ ConsoleWindow::ConsoleWindow(const HarvestOptions& options, std::u16string keywo
     : options_(options),
       keywordList_(std::move(keywordList)),
       keywords_(SplitKeywordList(keywordList_)),
+      pagesPerKeyword_(ReadPageCount(options_.PageCountText).value_or(0)),
       terminal_(isatty(STDERR_FILENO) == 1),
       fetcher_(PumpedBy([this] { ServeWhileWaiting(); })),
       run_(*this, pages_, std::move(market)) {
@@ -83,8 +84,7 @@ void ConsoleWindow::Pause(std::chrono::milliseconds duration) {
 }
 
 void ConsoleWindow::PageBegun(const PagePlace& page, const std::u16string& url) {
-  const int pagesPerKeyword = ReadPageCount(options_.PageCountText).value_or(0);
-  pagesStarted_ = page.KeywordIndex * pagesPerKeyword + page.PageIndex + 1;
+  pagesStarted_ = std::int64_t{page.KeywordIndex} * pagesPerKeyword_ + page.PageIndex + 1;
   entriesOnPage_ = 0;
   pageUrl_ = url;
   ++resultsPagesBegun_;
@@ -146,12 +146,12 @@ void ConsoleWindow::NoticeStopSignal() {
 }
 
 RunProgress ConsoleWindow::Progress() const {
-  const int pagesPerKeyword = ReadPageCount(options_.PageCountText).value_or(0);
-  const std::int64_t keywordIndex = pagesPerKeyword > 0 ? (pagesStarted_ - 1) / pagesPerKeyword : 0;
+  const std::int64_t keywordIndex =
+      pagesPerKeyword_ > 0 ? (pagesStarted_ - 1) / pagesPerKeyword_ : 0;
   const bool onKeyword =
       pagesStarted_ > 0 && keywordIndex < static_cast<std::int64_t>(keywords_.size());
   return {static_cast<int>(keywords_.size()),
-          pagesPerKeyword,
+          pagesPerKeyword_,
           pagesStarted_,
           entriesOnPage_,
           onKeyword ? keywords_[static_cast<std::size_t>(keywordIndex)] : std::u16string(),

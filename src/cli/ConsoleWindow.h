@@ -79,6 +79,7 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver {
   const HarvestOptions& options_;
   const std::u16string keywordList_;
   const std::vector<std::u16string> keywords_;
+  const int pagesPerKeyword_;
   const bool terminal_;
   ResultList results_;
   PageFetcher fetcher_;
