@@ -22,6 +22,14 @@ class JournalRefusal : public Failure {
   using Failure::Failure;
 };
 
+// A journal of a schema version that this program does not read.
+inline JournalRefusal JournalOfOtherVersion(const std::string& name, const std::string& version,
+                                            int readable) {
+  return JournalRefusal(FromUtf8("The journal '" + name + "' is of version " + version +
+                                 ", which this program (version " + std::to_string(readable) +
+                                 " journals) cannot read."));
+}
+
 // A journal that its program would not have written: edited by hand, say.
 inline JournalRefusal DamagedJournal(const std::string& name, const std::string& what) {
   return JournalRefusal(FromUtf8("The journal '" + name + "' is damaged: " + what + "."));

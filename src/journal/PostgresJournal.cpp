@@ -157,9 +157,7 @@ void PostgresJournal::Identify() {
   const std::string kept =
       connection_->Execute("SELECT max(Version) FROM SchemaVersion").Value(0, 0).value_or("0");
   if (kept != Number(kSchemaVersion))
-    throw JournalRefusal(FromUtf8("The journal '" + Name() + "' is of version " + kept +
-                                  ", which this program (version " + Number(kSchemaVersion) +
-                                  " journals) cannot read."));
+    throw JournalOfOtherVersion(Name(), kept, kSchemaVersion);
   Load();
 }
 

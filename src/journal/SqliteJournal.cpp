@@ -98,9 +98,7 @@ bool SqliteJournal::Identify() {
   if (application != kApplicationId)
     throw JournalRefusal(refused);
   if (version != kSchemaVersion)
-    throw JournalRefusal(FromUtf8("The journal '" + name_ + "' is of version " +
-                                  std::to_string(version) + ", which this program (version " +
-                                  std::to_string(kSchemaVersion) + " journals) cannot read."));
+    throw JournalOfOtherVersion(name_, std::to_string(version), kSchemaVersion);
   return true;
 }
 
