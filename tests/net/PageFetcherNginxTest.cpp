@@ -88,8 +88,9 @@ TEST_F(PageFetcherNginx, KeepsTheConnectionAliveUntilTheServerSaysClose) {
   fetcher.Get(Utf16(Http("/page.html")));
   fetcher.Get(Utf16(Http("/close.html")));
   fetcher.Get(Utf16(Http("/page.html")));
-  const std::vector<std::string> connections = ConnectionsOfRequests(nginx_.AccessLog());
-  ASSERT_EQ(connections.size(), 4u) << nginx_.AccessLog();
+  const std::string log = nginx_.AccessLogOfRequests(4);
+  const std::vector<std::string> connections = ConnectionsOfRequests(log);
+  ASSERT_EQ(connections.size(), 4u) << log;
   EXPECT_EQ(connections[0], connections[1]);
   EXPECT_EQ(connections[1], connections[2]);
   EXPECT_NE(connections[2], connections[3]);
@@ -119,8 +120,9 @@ TEST_F(PageFetcherNginx, FollowsARedirectFromHttpToHttpsOnAnotherPort) {
   EXPECT_EQ(fetcher.CurrentTarget().Port, httpsPort_);
   // The TLS connection is kept for the next request.
   fetcher.Get(u"/secure.html");
-  const std::vector<std::string> connections = ConnectionsOfRequests(nginx_.AccessLog());
-  ASSERT_EQ(connections.size(), 3u);
+  const std::string log = nginx_.AccessLogOfRequests(3);
+  const std::vector<std::string> connections = ConnectionsOfRequests(log);
+  ASSERT_EQ(connections.size(), 3u) << log;
   EXPECT_NE(connections[0], connections[1]);
   EXPECT_EQ(connections[1], connections[2]);
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -115,11 +116,18 @@ void NginxServer::Stop() {
   pid_ = -1;
 }
 
-std::string NginxServer::AccessLog() const {
-  std::ifstream file(Folder() / "access.log", std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+std::string NginxServer::AccessLogOfRequests(std::size_t requests) const {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    std::ifstream file(Folder() / "access.log", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::string log = text.str();
+    const auto lines = static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+    if (lines >= requests || std::chrono::steady_clock::now() > giveUp)
+      return log;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace velkor::test

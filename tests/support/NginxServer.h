@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,7 +31,10 @@ class NginxServer {
   // Stops nginx and waits for it to end.
   void Stop();
   // The access log: one line per request, "$connection $connection_requests $request".
-  std::string AccessLog() const;
+  // nginx writes a request's line only after sending its response, so a client
+  // can be quicker: this waits until the log holds the lines of this many
+  // requests, or 10 s, and then gives what it holds.
+  std::string AccessLogOfRequests(std::size_t requests) const;
 
  private:
   TempDir folder_;

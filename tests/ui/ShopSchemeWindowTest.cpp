@@ -122,7 +122,8 @@ TEST_P(ShopSchemeWindowTest, ShopPagesAndTheDoubleClickGoOverTheResultsPagesSche
     EXPECT_EQ(form_.Results().GetRow(i).ShopUrl, shops_[i].ShopUrl);
     EXPECT_EQ(form_.Results().GetRow(i).Contact, shops_[i].Contact);
   }
-  EXPECT_THAT(nginx_.AccessLog(), testing::HasSubstr("\"GET /shop/3 HTTP/1.1\""));
+  const std::size_t requests = 1 + kShops + (GetParam() == Endpoint::HttpRedirectedToHttps);
+  EXPECT_THAT(nginx_.AccessLogOfRequests(requests), testing::HasSubstr("\"GET /shop/3 HTTP/1.1\""));
 
   auto* list = Find<QTableView>("ListView1");
   const QPoint row = list->visualRect(list->model()->index(1, 1)).center();
