@@ -41,7 +41,6 @@ namespace velkor {
 class PostgresJournal : public Journal {
  public:
   static constexpr int kSchemaVersion = 1;
-  static constexpr std::chrono::seconds kDefaultLease{300};
 
   // Connects to the database that uri names. Throws a JournalRefusal for a
   // database that holds something else or a journal of another version, a
