@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -17,6 +16,7 @@
 #include "platform/AsciiText.h"
 #include "platform/Utf.h"
 #include "support/MarketPages.h"
+#include "support/RequestGate.h"
 #include "support/ScriptedServer.h"
 #include "support/StandInMarketplace.h"
 #include "support/TempDir.h"
@@ -128,15 +128,15 @@ TEST_F(HarvestCommandTest, AStopSignalAbandonsTheRunAtOnceAndWritesTheRowsSoFar)
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.signal << (c.held ? " while a fetch waits" : ""));
     std::mutex mutex;
-    std::condition_variable releasing;
-    bool released = false;
     std::vector<Clock::time_point> arrivals;
+    RequestGate gate(c.held ? kHeldRequest : 0);
     StandInMarketplace::Options options = MarketplaceOptions();
     options.onRequest = [&](const std::string&) {
-      std::unique_lock lock(mutex);
-      arrivals.push_back(Clock::now());
-      if (c.held && arrivals.size() == kHeldRequest)
-        releasing.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+      {
+        const std::lock_guard lock(mutex);
+        arrivals.push_back(Clock::now());
+      }
+      gate.Pass();
     };
     const StandInMarketplace marketplace(options);
     Program run(HarvestCommand(marketplace, {"--pages", "3", "--output", "rows.csv", "女装"}),
@@ -145,11 +145,7 @@ TEST_F(HarvestCommandTest, AStopSignalAbandonsTheRunAtOnceAndWritesTheRowsSoFar)
     const Clock::time_point signalled = Clock::now();
     run.Signal(c.signal);
     const int status = run.Wait();
-    {
-      const std::lock_guard lock(mutex);
-      released = true;
-    }
-    releasing.notify_all();
+    gate.Release();
     ASSERT_EQ(status, c.status) << run.StandardError();
 
     for (const Clock::time_point arrival : arrivals)

@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -18,6 +16,7 @@
 #include "HarvestCommand.h"
 #include "Program.h"
 #include "platform/Utf.h"
+#include "support/RequestGate.h"
 #include "support/ShellCommand.h"
 #include "support/StandInMarketplace.h"
 #include "support/TempDir.h"
@@ -486,18 +485,11 @@ TEST_F(LongHarvestTest, AFailureOrAStopSignalGoesBeforePagesWithoutEntries) {
   } cases[] = {{0, 1}, {SIGINT, 130}, {SIGTERM, 143}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
-    std::mutex mutex;
-    std::condition_variable releasing;
-    bool released = false;
-    std::size_t requests = 0;
+    RequestGate gate(c.signal != 0 ? 2 : 0);
     StandInMarketplace::Options options = Market();
     options.signInKeyword = u"登录";
     options.failingKeyword = u"坏";
-    options.onRequest = [&](const std::string&) {
-      std::unique_lock lock(mutex);
-      if (c.signal != 0 && ++requests == 2)
-        releasing.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
-    };
+    options.onRequest = [&](const std::string&) { gate.Pass(); };
     const StandInMarketplace marketplace(options);
     Program run(HarvestCommand(marketplace, {"--pages", "2", "--output", "rows.csv",
                                              c.signal != 0 ? "登录" : "登录|坏"}),
@@ -507,11 +499,7 @@ TEST_F(LongHarvestTest, AFailureOrAStopSignalGoesBeforePagesWithoutEntries) {
       run.Signal(c.signal);
     }
     const int status = run.Wait();
-    {
-      const std::lock_guard lock(mutex);
-      released = true;
-    }
-    releasing.notify_all();
+    gate.Release();
     EXPECT_EQ(status, c.status) << run.StandardError();
     EXPECT_THAT(run.StandardError(), HasSubstr("velkor-harvest: keyword '登录' page 1, "))
         << "a page without entries came before";
