@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/LoopbackPort.h"
+
 namespace velkor::test {
 
 namespace {
@@ -53,13 +55,7 @@ NginxServer::~NginxServer() {
 }
 
 int NginxServer::FreePort() {
-  const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = Loopback(0);
-  socklen_t length = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);
-  ports_.push_back(ntohs(address.sin_port));
+  ports_.push_back(UnusedLoopbackPort());
   return ports_.back();
 }
 
