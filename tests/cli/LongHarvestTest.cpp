@@ -35,22 +35,6 @@ using ::testing::StartsWith;
 
 constexpr char kJournal[] = "h.journal";
 
-// The request targets of a log, results pages as "keyword page" and shop pages
-// by their path.
-std::vector<std::string> Targets(const std::vector<std::string>& log) {
-  std::vector<std::string> targets;
-  for (const std::string& head : log)
-    targets.push_back(head.substr(4, head.find(' ', 4) - 4));
-  return targets;
-}
-
-std::map<std::string, int> Counted(const std::vector<std::string>& targets) {
-  std::map<std::string, int> counts;
-  for (const std::string& target : targets)
-    ++counts[target];
-  return counts;
-}
-
 // velkor-harvest over long harvests (a journal, one row per shop, JSON Lines,
 // pages without entries) against a stand-in marketplace, in a folder of its
 // own.
@@ -135,7 +119,7 @@ TEST_F(LongHarvestTest, AnInterruptedHarvestResumesToTheOutputOfOneUninterrupted
       }
       ASSERT_EQ(run.Wait(), c.status) << run.StandardError();
     }
-    const std::vector<std::string> firstRun = Targets(marketplace.Log());
+    const std::vector<std::string> firstRun = marketplace.Targets();
     const std::vector<std::string> keptShops = KeptShopTargets();
     const std::vector<std::string> finished = Query("SELECT count(*) FROM FinishedPages");
     ASSERT_FALSE(keptShops.empty());
@@ -143,7 +127,7 @@ TEST_F(LongHarvestTest, AnInterruptedHarvestResumesToTheOutputOfOneUninterrupted
 
     marketplace.SetFailingKeyword(u"");
     ASSERT_EQ(RunToEnd(resumable), 0) << lastError_;
-    const std::vector<std::string> journalRuns = Targets(marketplace.Log());
+    const std::vector<std::string> journalRuns = marketplace.Targets();
 
     ASSERT_EQ(
         RunToEnd(HarvestCommand(marketplace, {"--pages", "2", "--output", "once.csv", "女装|T恤"})),
@@ -397,7 +381,7 @@ TEST_F(LongHarvestTest, UniqueListsAndFetchesEveryShopOnce) {
       EXPECT_TRUE(shops.insert(rows[i][7].second).second) << rows[i][7].second;
     }
     int again = 0;
-    for (const auto& [target, count] : Counted(Targets(marketplace.Log()))) {
+    for (const auto& [target, count] : Counted(marketplace.Targets())) {
       const bool kept = std::ranges::find(keptShops, target) != keptShops.end();
       EXPECT_LE(count, runs == Runs::KilledAndResumed && !kept ? 2 : 1) << target;
       if (count == 2 && !target.starts_with("/search?"))
@@ -472,7 +456,7 @@ TEST_F(LongHarvestTest, APageWithoutShopEntriesIsNamedAndOnlyEmptyPagesExitWith3
   const std::size_t before = marketplace.Log().size();
   ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, harvest)), 3) << lastError_;
   EXPECT_EQ(marketplace.Log().size(), before + 1) << "only the empty page again";
-  EXPECT_THAT(Targets(marketplace.Log()).back(), HasSubstr("&s=0"));
+  EXPECT_THAT(marketplace.Targets().back(), HasSubstr("&s=0"));
   EXPECT_EQ(ReadCsvWithPython(folder_ / "rows.csv").size(), 4u) << "the captions and the rows kept";
 }
 

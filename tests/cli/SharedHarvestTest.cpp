@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -29,15 +28,6 @@ using ::testing::Not;
 using namespace std::chrono_literals;
 
 constexpr char kKeywords[] = "女装|T恤";
-
-// The request targets of a log: results pages by their query, shop pages by
-// their path.
-std::map<std::string, int> CountedTargets(const std::vector<std::string>& log, std::size_t from) {
-  std::map<std::string, int> counts;
-  for (std::size_t i = from; i < log.size(); ++i)
-    ++counts[log[i].substr(4, log[i].find(' ', 4) - 4)];
-  return counts;
-}
 
 int Occurrences(const std::string& text, const std::string& part) {
   int count = 0;
@@ -133,7 +123,7 @@ TEST_F(SharedHarvestTest, ThreeWorkersWriteOneRunsResultAndRequestNothingTwice) 
   }
   EXPECT_GE(working, 2) << "the pages were shared";
   int resultsPages = 0;
-  for (const auto& [target, count] : CountedTargets(marketplace.Log(), 0)) {
+  for (const auto& [target, count] : Counted(marketplace.Targets())) {
     EXPECT_EQ(count, 1) << target;
     resultsPages += target.starts_with("/search?") ? 1 : 0;
   }
@@ -160,7 +150,7 @@ TEST_F(SharedHarvestTest, AKilledWorkersPageIsTakenOverWithoutWaitingForItsLease
   ASSERT_EQ(survivor->Wait(), 0) << survivor->StandardError();
 
   int again = 0;
-  for (const auto& [target, count] : CountedTargets(marketplace.Log(), 0)) {
+  for (const auto& [target, count] : Counted(marketplace.Targets())) {
     EXPECT_LE(count, 2) << target;
     if (count == 2 && !target.starts_with("/search?"))
       ++again;
@@ -181,7 +171,7 @@ TEST_F(SharedHarvestTest, OneRowPerShopHoldsAcrossWorkers) {
     workers.push_back(Start(WorkerCommand(marketplace, {"--unique"}, "rows.jsonl"), name));
   for (const std::unique_ptr<Program>& worker : workers)
     ASSERT_EQ(worker->Wait(), 0) << worker->StandardError();
-  for (const auto& [target, count] : CountedTargets(marketplace.Log(), 0))
+  for (const auto& [target, count] : Counted(marketplace.Targets()))
     EXPECT_EQ(count, 1) << target;
 
   const std::vector<std::pair<std::string, std::string>> rows = NumberedShops("w1");

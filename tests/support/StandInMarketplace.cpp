@@ -177,6 +177,22 @@ void StandInMarketplace::PrepareNextResultsPage(const std::u16string& keyword, i
   });
 }
 
+std::vector<std::string> StandInMarketplace::Targets() const {
+  std::vector<std::string> targets;
+  for (const std::string& head : Log()) {
+    if (const std::optional<std::string_view> target = GetTarget(head))
+      targets.emplace_back(*target);
+  }
+  return targets;
+}
+
+std::map<std::string, int> Counted(const std::vector<std::string>& targets) {
+  std::map<std::string, int> counts;
+  for (const std::string& target : targets)
+    ++counts[target];
+  return counts;
+}
+
 bool StandInMarketplace::AwaitRequests(std::size_t count) const {
   const auto limit = std::chrono::steady_clock::now() + kLongestStall;
   while (Log().size() < count && std::chrono::steady_clock::now() < limit)

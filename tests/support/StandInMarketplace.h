@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -70,6 +71,9 @@ class StandInMarketplace {
   void SetFailingKeyword(std::u16string keyword);
   // The exact bytes of every request head so far, in the order they arrived.
   std::vector<std::string> Log() const { return server_.Requests(); }
+  // The target of every GET request in the log, in the same order: results
+  // pages by their path and query, shop pages by their path.
+  std::vector<std::string> Targets() const;
   // Waits until the log holds at least count requests, for up to 30 seconds;
   // whether it does.
   bool AwaitRequests(std::size_t count) const;
@@ -100,5 +104,8 @@ class StandInMarketplace {
   std::vector<std::thread> preparers_;
   ScriptedServer server_;  // last: it stops before the state above goes
 };
+
+// How often each target stands in targets.
+std::map<std::string, int> Counted(const std::vector<std::string>& targets);
 
 }  // namespace velkor::test
