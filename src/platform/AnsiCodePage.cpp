@@ -1,6 +1,5 @@
 #include "platform/AnsiCodePage.h"
 
-#include <langinfo.h>
 #include <unicode/ucnv.h>
 
 #include <cstring>
@@ -89,21 +88,8 @@ class AnsiCodePage::Converter {
 AnsiCodePage::AnsiCodePage(const std::string& name)
     : name_(name), converter_(std::make_shared<Converter>(name)) {}
 
-const AnsiCodePage& AnsiCodePage::System() {
-  static const AnsiCodePage page = [] {
-    const std::string codeset = nl_langinfo(CODESET);
-    if (!codeset.empty()) {
-      try {
-        AnsiCodePage locale(codeset);
-        if (!locale.converter_->IsPlainAscii())
-          return locale;
-      } catch (const Failure&) {
-        // A codeset ICU does not know: the program still has to run.
-      }
-    }
-    return AnsiCodePage("UTF-8");
-  }();
-  return page;
+bool AnsiCodePage::IsPlainAscii() const {
+  return converter_->IsPlainAscii();
 }
 
 std::string AnsiCodePage::Encode(std::u16string_view text) const {

@@ -8,7 +8,8 @@ namespace velkor {
 
 // The 8-bit code page that stands for the system's ANSI code page: the
 // character set of the process's locale (LC_CTYPE), UTF-8 where that is
-// plain ASCII. Tests hand in others by name.
+// plain ASCII. Tests hand in others by name. System() is the platform's side
+// (AnsiCodePagePosix.cpp); the rest is ICU's conversion.
 class AnsiCodePage {
  public:
   // Decided on first use from the locale the process has set by then.
@@ -27,6 +28,10 @@ class AnsiCodePage {
 
  private:
   class Converter;
+
+  // Whether the converter is ICU's US-ASCII, which a locale without a
+  // character set names.
+  bool IsPlainAscii() const;
 
   std::string name_;
   std::shared_ptr<Converter> converter_;
