@@ -10,8 +10,8 @@
 #include <string>
 
 #include "output/ReplaceFile.h"
-#include "output/WriteAll.h"
 #include "platform/FileFailure.h"
+#include "platform/Files.h"
 #include "platform/Utf.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
@@ -32,7 +32,7 @@ std::set<std::string> Names(const fs::path& folder) {
 }
 
 void ReplaceWith(const fs::path& path, const std::string& bytes) {
-  ReplaceFile(path, [&](int file, const fs::path&) { ASSERT_EQ(WriteAll(file, bytes), 0); });
+  ReplaceFile(path, [&](FileHandle file, const fs::path&) { ASSERT_EQ(WriteAll(file, bytes), 0); });
 }
 
 TEST(ReplaceFile, FillsANewFileInTheTargetsFolderAndPutsItInPlace) {
@@ -40,7 +40,7 @@ TEST(ReplaceFile, FillsANewFileInTheTargetsFolderAndPutsItInPlace) {
   const fs::path target = folder / "rows.csv";
   WriteFileBytes(target, "old and longer");
   fs::path seen;
-  ReplaceFile(target, [&](int file, const fs::path& temporary) {
+  ReplaceFile(target, [&](FileHandle file, const fs::path& temporary) {
     seen = temporary;
     EXPECT_EQ(ReadFileBytes(target), "old and longer")
         << "the old file stays until the new is whole";
@@ -78,7 +78,7 @@ TEST(ReplaceFile, AFailedWriteLeavesTheOldFileAndNoNewOne) {
   test::TempDir folder;
   WriteFileBytes(folder / "rows.csv", "old");
   EXPECT_THROW(ReplaceFile(folder / "rows.csv",
-                           [](int file, const fs::path&) {
+                           [](FileHandle file, const fs::path&) {
                              WriteAll(file, "half");
                              throw std::runtime_error("the writer gave up");
                            }),
