@@ -54,6 +54,9 @@ class SqliteJournal : public Journal {
   void PageFinished(const PagePlace& page) override;
 
  private:
+  SqliteAccess ReadOnlyAccess(const std::filesystem::path& path) const;
+  bool Open(SqliteAccess access);
+  void RefuseForeignFiles() const;
   bool Identify();
   void Load();
   void PrepareWrites();

@@ -34,6 +34,9 @@ using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr char kJournal[] = "h.journal";
+// The ordinary user that root runs the program as.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
 
 // velkor-harvest over long harvests (a journal, one row per shop, JSON Lines,
 // pages without entries) against a stand-in marketplace, in a folder of its
@@ -215,6 +218,27 @@ TEST_F(LongHarvestTest, AJournalThatIsNotThisHarvestsIsRefusedBeforeAnyRequest) 
                             " 'PRAGMA user_version=7'")
                 .Status,
             0);
+  // A trigger that never ends would hang the page's end; a hand-edited
+  // endpoint would send the requests elsewhere.
+  const struct {
+    const char* journal;
+    const char* sql;
+  } edits[] = {
+      {"endless.journal",
+       "DELETE FROM FinishedPages; CREATE TRIGGER Endless BEFORE INSERT ON FinishedPages BEGIN "
+       "SELECT count(*) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+       "SELECT i FROM n); END"},
+      {"endpoint.journal",
+       "UPDATE Settings SET Value = Value || '/not-the-marketplace' WHERE Name "
+       "= 'SearchEndpoint'"},
+  };
+  for (const auto& edit : edits) {
+    std::filesystem::copy_file(folder_ / kJournal, folder_ / edit.journal);
+    ASSERT_EQ(
+        RunShellCommand("sqlite3 " + (folder_ / edit.journal).string() + " \"" + edit.sql + "\"")
+            .Status,
+        0);
+  }
   const std::size_t requests = marketplace.Log().size();
   const struct {
     std::vector<std::string> arguments;
@@ -234,6 +258,11 @@ TEST_F(LongHarvestTest, AJournalThatIsNotThisHarvestsIsRefusedBeforeAnyRequest) 
        "cannot read."},
       {{"--journal", "none.journal"},
        "missing keyword list: the journal 'none.journal' does not exist yet"},
+      {{"--journal", "endless.journal"},
+       "The journal 'endless.journal' is damaged: it holds its own trigger 'Endless'."},
+      {{"--journal", "endpoint.journal"},
+       "The journal 'endpoint.journal' is damaged: the search endpoint must end after the host and "
+       "port, without a trailing \"/\"."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);
@@ -246,6 +275,26 @@ TEST_F(LongHarvestTest, AJournalThatIsNotThisHarvestsIsRefusedBeforeAnyRequest) 
   EXPECT_FALSE(std::filesystem::exists(folder_ / "other.csv"));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "none.journal"));
   EXPECT_EQ(Bytes(kJournal), kept);
+}
+
+// The journal takes a keyword list as long as a large keyword file gives.
+TEST_F(LongHarvestTest, AJournalKeepsAKeywordListOfTwoMebibytes) {
+  const std::string list = "女装" + std::string(2 << 20, ' ');
+  std::ofstream(folder_ / "keywords.txt", std::ios::binary) << list;
+  const StandInMarketplace marketplace(Market());
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--keyword-file", "keywords.txt",
+                                                  "--journal", kJournal, "--output", "rows.csv"})),
+            0)
+      << lastError_;
+  EXPECT_THAT(Query("SELECT length(Value) FROM Settings WHERE Name = 'KeywordListText'"),
+              ElementsAre(std::to_string(2 + (2 << 20))));
+  const std::size_t requests = marketplace.Log().size();
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--journal", kJournal, "--output", "again.csv"})),
+            0)
+      << lastError_;
+  EXPECT_EQ(Bytes("again.csv"), Bytes("rows.csv"));
+  EXPECT_GE(Lines(Bytes("rows.csv")).size(), 2u) << "the captions and the rows";
+  EXPECT_EQ(marketplace.Log().size(), requests);
 }
 
 // The folder or the file is made read-only for an ordinary user, who runs the
@@ -266,9 +315,12 @@ TEST_F(LongHarvestTest, AJournalThatCannotBeWrittenEndsWith1BeforeAnyRequest) {
   const std::string kept = Bytes(kJournal);
   const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   fs::permissions(folder_ / kJournal, readOnly);
-  fs::permissions(folder_ / "locked/h.journal", fs::perms::all & ~fs::perms::owner_exec &
-                                                    ~fs::perms::group_exec &
-                                                    ~fs::perms::others_exec);
+  fs::permissions(folder_ / "locked/h.journal", fs::perms::owner_read | fs::perms::owner_write);
+  // The journals are the user's own, or they would be refused for that.
+  if (geteuid() == 0) {
+    for (const char* journal : {"locked/h.journal", kJournal})
+      ASSERT_EQ(::chown((folder_ / journal).c_str(), kNobody, kNoGroup), 0);
+  }
   fs::permissions(folder_ / "locked", readOnly | fs::perms::owner_exec | fs::perms::group_exec |
                                           fs::perms::others_exec);
   const std::size_t requests = marketplace.Log().size();
@@ -276,8 +328,7 @@ TEST_F(LongHarvestTest, AJournalThatCannotBeWrittenEndsWith1BeforeAnyRequest) {
     const char* journal;
     const char* said;
   } cases[] = {
-      {"locked/new.journal",
-       "Cannot create journal 'locked/new.journal'. unable to open database file."},
+      {"locked/new.journal", "Cannot create journal 'locked/new.journal'. Permission denied."},
       {"locked/h.journal",
        "Cannot open journal 'locked/h.journal'. attempt to write a readonly database."},
       {kJournal, "Cannot write journal 'h.journal'. attempt to write a readonly database."},
