@@ -156,8 +156,8 @@ SqliteAccess SqliteJournal::ReadOnlyAccess(const std::filesystem::path& path) co
 // cut.
 bool SqliteJournal::Open(SqliteAccess access) {
   db_.reset();
-  db_ = std::make_unique<SqliteDatabase>(name_, access, "Cannot open journal '" + name_ + "'. ");
   RefuseForeignFiles();
+  db_ = std::make_unique<SqliteDatabase>(name_, access, "Cannot open journal '" + name_ + "'. ");
   const bool holdsHarvest = Identify();
   if (access == SqliteAccess::ReadWrite)
     db_->Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");

@@ -104,6 +104,9 @@ void SaveTextFile(std::u16string_view text, std::u16string_view path) {
     refused = MakeFailure("Cannot create file", fileName, errno);
   } else if (!S_ISREG(status.st_mode)) {
     refused = FileFailureOf("Cannot create file", FullPath(fileName), kNotARegularFile);
+  } else if (status.st_uid != geteuid()) {
+    // Made by someone else in a shared folder, to read the pages written there.
+    refused = FileFailureOf("Cannot create file", FullPath(fileName), kOwnedByAnotherUser);
   } else if (ftruncate(file, 0) != 0) {
     refused = MakeFailure("Cannot create file", fileName, errno);
   }

@@ -16,6 +16,7 @@
 #include "HarvestCommand.h"
 #include "Program.h"
 #include "platform/Utf.h"
+#include "support/OtherUser.h"
 #include "support/RequestGate.h"
 #include "support/ShellCommand.h"
 #include "support/StandInMarketplace.h"
@@ -275,6 +276,33 @@ TEST_F(LongHarvestTest, AJournalThatIsNotThisHarvestsIsRefusedBeforeAnyRequest) 
   EXPECT_FALSE(std::filesystem::exists(folder_ / "other.csv"));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "none.journal"));
   EXPECT_EQ(Bytes(kJournal), kept);
+}
+
+// Another user of a shared folder makes the journal's file, open to all, to
+// read and rewrite the rows, and the page dump, to read the pages: the journal
+// is refused before any request, the dump is a failed one that loses no
+// contact.
+TEST_F(LongHarvestTest, AnotherUsersFilesInASharedFolderAreNotTaken) {
+  const StandInMarketplace marketplace(Market());
+  const std::filesystem::path shared = OtherUser::SharedFolder(folder_.Path());
+  ASSERT_TRUE(OtherUser::Run(": > h.journal && : > 店铺.html", shared));
+  EXPECT_EQ(RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--journal", "shared/h.journal",
+                                                  "--output", "rows.csv", "女装"})),
+            2);
+  EXPECT_THAT(Lines(lastError_), Contains("velkor-harvest: The journal 'shared/h.journal' cannot "
+                                          "be trusted: 'shared/h.journal' is owned by another "
+                                          "user."));
+  EXPECT_THAT(marketplace.Log(), IsEmpty());
+
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--output", "rows.csv", "女装"})),
+            0)
+      << lastError_;
+  Program inShared(HarvestCommand(marketplace, {"--pages", "1", "--output", "rows.csv", "女装"}),
+                   shared);
+  ASSERT_EQ(inShared.Wait(), 0) << inShared.StandardError();
+  EXPECT_EQ(ReadFileBytes(shared / "rows.csv"), Bytes("rows.csv")) << "every contact read";
+  EXPECT_EQ(std::filesystem::file_size(shared / "店铺.html"), 0u);
+  EXPECT_GT(std::filesystem::file_size(folder_ / "店铺.html"), 0u);
 }
 
 // The journal takes a keyword list as long as a large keyword file gives.
