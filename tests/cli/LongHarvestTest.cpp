@@ -305,6 +305,61 @@ TEST_F(LongHarvestTest, AnotherUsersFilesInASharedFolderAreNotTaken) {
   EXPECT_GT(std::filesystem::file_size(folder_ / "店铺.html"), 0u);
 }
 
+// A finished journal where its reader cannot write, as on a read-only
+// medium, in WAL mode or not, is only read; but a log beside it that only a
+// writer could take in is not silently left out.
+TEST_F(LongHarvestTest, AFinishedJournalIsWrittenOutFromAFolderThatCannotBeWritten) {
+  namespace fs = std::filesystem;
+  const StandInMarketplace marketplace(Market());
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--journal", kJournal, "--output",
+                                                  "rows.csv", "女装"})),
+            0)
+      << lastError_;
+  fs::permissions(folder_.Path(),
+                  fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  for (const char* copy : {"wal", "rollback", "logged"}) {
+    fs::create_directory(folder_ / copy);
+    fs::copy_file(folder_ / kJournal, folder_ / copy / kJournal);
+  }
+  ASSERT_EQ(RunShellCommand("sqlite3 " + (folder_ / "rollback" / kJournal).string() +
+                            " 'PRAGMA journal_mode=DELETE'")
+                .Status,
+            0);
+  std::ofstream(folder_ / "logged" / (std::string(kJournal) + "-wal")) << "changes";
+  // Made the reader's own, in folders that the reader cannot write: root
+  // reads as an ordinary user, who may write no folder of root's.
+  const auto asReader = [&marketplace](const char* journal) {
+    const std::vector<std::string> command =
+        HarvestCommand(marketplace, {"--journal", journal, "--output", "-"});
+    return geteuid() == 0 ? OtherUser::Command(command) : command;
+  };
+  for (const char* file :
+       {"wal/h.journal", "rollback/h.journal", "logged/h.journal", "logged/h.journal-wal"}) {
+    fs::permissions(folder_ / file, fs::perms::owner_read);
+    fs::permissions((folder_ / file).parent_path(), fs::perms::owner_write,
+                    fs::perm_options::remove);
+    if (geteuid() == 0) {
+      ASSERT_EQ(::chown((folder_ / file).c_str(), kNobody, kNoGroup), 0);
+    }
+  }
+  const std::size_t requests = marketplace.Log().size();
+  for (const char* journal : {"wal/h.journal", "rollback/h.journal"}) {
+    SCOPED_TRACE(journal);
+    Program run(asReader(journal), folder_.Path());
+    EXPECT_EQ(run.Wait(), 0) << run.StandardError();
+    EXPECT_EQ(run.StandardOutput(), Bytes("rows.csv"));
+  }
+  Program logged(asReader("logged/h.journal"), folder_.Path());
+  EXPECT_EQ(logged.Wait(), 1);
+  EXPECT_THAT(Lines(logged.StandardError()),
+              Contains("Cannot open journal 'logged/h.journal'. Its folder cannot be written, and "
+                       "'logged/h.journal-wal' beside it holds changes that only a writer can take "
+                       "in."));
+  EXPECT_EQ(marketplace.Log().size(), requests);
+  for (const char* copy : {"wal", "rollback", "logged"})
+    fs::permissions(folder_ / copy, fs::perms::owner_write, fs::perm_options::add);
+}
+
 // The journal takes a keyword list as long as a large keyword file gives.
 TEST_F(LongHarvestTest, AJournalKeepsAKeywordListOfTwoMebibytes) {
   const std::string list = "女装" + std::string(2 << 20, ' ');
