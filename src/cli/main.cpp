@@ -35,6 +35,7 @@
 #include "platform/Failure.h"
 #include "platform/FileFailure.h"
 #include "platform/MessageOf.h"
+#include "platform/PrivateFile.h"
 #include "platform/Utf.h"
 
 namespace velkor {
@@ -96,6 +97,8 @@ std::optional<std::string> OutputProblem(const std::filesystem::path& path) {
     return cannot + std::strerror(EISDIR);
   if (std::filesystem::exists(path, error) && ::access(path.c_str(), W_OK) != 0)
     return cannot + std::strerror(errno);
+  if (const auto problem = ReplacementProblem(path))
+    return cannot + "it is " + *problem;
   return std::nullopt;
 }
 

@@ -36,6 +36,9 @@ std::optional<std::string> ForeignFileProblem(const std::filesystem::path& path)
 // Nothing when it can.
 std::optional<std::string> ReplacementProblem(const std::filesystem::path& path);
 
+// Whether the file at path is a regular file of this user's.
+bool OwnFile(const std::filesystem::path& path);
+
 // Whether this user may make and remove files in the folder.
 bool FolderWritable(const std::filesystem::path& folder);
 

@@ -61,6 +61,12 @@ std::optional<std::string> ReplacementProblem(const std::filesystem::path& path)
   return std::nullopt;
 }
 
+bool OwnFile(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         status.st_uid == ::geteuid();
+}
+
 bool FolderWritable(const std::filesystem::path& folder) {
   return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
 }

@@ -193,9 +193,15 @@ TEST(CsvFile, AKillHalfWayThroughALargeFileLeavesTheOldFileWhole) {
   EXPECT_EQ(names, midway);
   ASSERT_EQ(names.size(), 2u);
   const std::string leftover = *names.begin();
-  EXPECT_THAT(leftover, MatchesRegex("\\.rows\\.csv\\.[A-Za-z0-9]+"));
+  EXPECT_THAT(leftover,
+              MatchesRegex("\\.rows\\.csv\\." + std::to_string(writer) + "\\.[A-Za-z0-9]+"))
+      << "named after the process that wrote it";
   EXPECT_GT(std::filesystem::file_size(folder / leftover), 2'000'000u)
       << "the new file was being written";
+
+  // The next write to the same target clears what the killed one left.
+  SaveCsvFile(PausingRows(1, 1, -1), CsvFormulas::Defused, path);
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"rows.csv"});
 }
 
 TEST(CsvFile, AFailedWriteLeavesTheOldFileWholeAndNoNewFile) {
