@@ -111,7 +111,7 @@ std::u16string ReadKeywordFile(const std::string& name) {
   return list;
 }
 
-void WriteStandardOutput(const std::string& text) {
+void WriteStandardOutput(std::string_view text) {
   if (const int error = WriteAll(STDOUT_FILENO, text); error != 0)
     throw Failure(FromUtf8(std::string("Cannot write standard output. ") + std::strerror(error)));
 }
@@ -164,6 +164,49 @@ bool WriteResults(const HarvestOptions& options, const ResultList& harvested) {
     return false;
   }
   return completed;
+}
+
+// A journal's rows go into the CSV and JSON Lines writers as they are read,
+// so that a large harvest is never held whole; a sorted list and a workbook
+// take them all first.
+bool StreamsJournalRows(const HarvestOptions& options) {
+  return !options.SortBySales && options.Kind != OutputKind::Workbook;
+}
+
+// Whether all went well.
+bool WriteJournalRows(const HarvestOptions& options, Journal& journal) {
+  const ShopRecordStream rows = [&journal](const TakeShopRecord& take) { journal.EachRow(take); };
+  const CsvFormulas formulas = options.RawCsv ? CsvFormulas::Raw : CsvFormulas::Defused;
+  try {
+    if (options.Kind == OutputKind::CsvToStandardOutput)
+      WriteCsv(rows, formulas, [](std::string_view piece) { WriteStandardOutput(piece); });
+    else if (options.Kind == OutputKind::CsvFile)
+      SaveCsvFile(rows, formulas, options.Output);
+    else
+      SaveJsonLinesFile(rows, options.Output);
+  } catch (const std::exception& failure) {
+    PrintLine(FailureLine(failure));
+    return false;
+  }
+  return true;
+}
+
+// Writes the rows; whether all went well. The journal holds the rows of every
+// run of the harvest, this one's too.
+bool WriteOutput(const HarvestOptions& options, Journal* journal, const ResultList& harvested) {
+  if (!journal)
+    return WriteResults(options, harvested);
+  if (StreamsJournalRows(options))
+    return WriteJournalRows(options, *journal);
+  ResultList kept;
+  try {
+    for (const ShopRecord& row : journal->Rows())
+      kept.Append(row, u"http://");
+  } catch (const JournalFailure& failure) {
+    PrintLine(FailureLine(failure));
+    return false;
+  }
+  return WriteResults(options, kept);
 }
 
 // Once this worker's run has gone through every page, a shared harvest still
@@ -242,18 +285,7 @@ int Harvest(HarvestOptions options) {
     PrintLine(FailureLine(failure));
     status = kFailed;
   }
-  // The journal holds the rows of every run of the harvest, this one's too.
-  ResultList kept;
-  if (journal) {
-    try {
-      for (const ShopRecord& row : journal->Rows())
-        kept.Append(row, u"http://");
-    } catch (const JournalFailure& failure) {
-      PrintLine(FailureLine(failure));
-      return kFailed;
-    }
-  }
-  if (!WriteResults(options, journal ? kept : window.Results()))
+  if (!WriteOutput(options, journal.get(), window.Results()))
     return kFailed;
   if (status == kCompleted && StopSignal() != 0)
     return 128 + StopSignal();

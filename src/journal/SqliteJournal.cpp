@@ -276,18 +276,22 @@ bool SqliteJournal::Finished() const {
 
 std::vector<ShopRecord> SqliteJournal::Rows() {
   std::vector<ShopRecord> rows;
+  EachRow([&rows](const ShopRecord& row) { rows.push_back(row); });
+  return rows;
+}
+
+void SqliteJournal::EachRow(const TakeShopRecord& take) {
   if (!settings_)
-    return rows;
+    return;
   db_->SetWhat("Cannot read journal '" + name_ + "'. ");
   SqliteStatement read = db_->Prepare(
       "SELECT RowNumber, ShopTitle, WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl "
       "FROM Rows ORDER BY KeywordIndex, PageIndex, EntryNumber");
   while (read.Next()) {
-    rows.push_back({read.TextAt(0), read.TextAt(1), read.TextAt(2), read.TextAt(3), read.TextAt(4),
-                    read.TextAt(5), read.TextAt(6), read.TextAt(7)});
+    take({read.TextAt(0), read.TextAt(1), read.TextAt(2), read.TextAt(3), read.TextAt(4),
+          read.TextAt(5), read.TextAt(6), read.TextAt(7)});
   }
   db_->SetWhat("Cannot write journal '" + name_ + "'. ");
-  return rows;
 }
 
 bool SqliteJournal::HandledBefore(const PagePlace& page, int entryNumber) {

@@ -43,6 +43,7 @@ class SqliteJournal : public Journal {
   void Begin(const HarvestSettings& settings) override;
   bool Finished() const override;
   std::vector<ShopRecord> Rows() override;
+  void EachRow(const TakeShopRecord& take) override;
 
   int FirstRowIndex() override { return nextRowIndex_; }
   bool TakesPage(const PagePlace& page) override { return !finished_.contains(page); }

@@ -7,12 +7,14 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/CsvFile.h"
 #include "app/ResultListRows.h"
 #include "harvest/ResultList.h"
+#include "platform/AsciiText.h"
 #include "platform/FileFailure.h"
 #include "platform/Utf.h"
 #include "support/FailingWrites.h"
@@ -119,6 +121,42 @@ TEST(CsvFile, PutsAnApostropheBeforeWhatASpreadsheetWouldTakeForAFormula) {
       EXPECT_EQ(field, ToUtf8(cases[i].text));
     }
   }
+}
+
+// Rows handed one at a time give the CSV of the same rows held in a list,
+// in pieces of about a mebibyte, and the same file; a stream that fails half
+// way leaves no file.
+TEST(CsvFile, RowsHandedOneAtATimeGiveTheSameCsvInPieces) {
+  ResultList list;
+  for (int i = 0; i < 20'000; ++i)
+    list.Append(Record(DecimalText(i + 1), i % 2 ? u"=1+1" : u"a,\"b\""), u"http://");
+  const ShopRecordStream stream = [&list](const TakeShopRecord& take) {
+    for (int i = 0; i < list.Count(); ++i)
+      take(list.Row(i));
+  };
+  std::vector<std::size_t> pieces;
+  std::string streamed;
+  WriteCsv(stream, CsvFormulas::Defused, [&](std::string_view piece) {
+    pieces.push_back(piece.size());
+    streamed += piece;
+  });
+  EXPECT_EQ(streamed, CsvText(ResultListRows(list), CsvFormulas::Defused));
+  ASSERT_GE(pieces.size(), 2u);
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+    EXPECT_LT(pieces[i], (1u << 20) + 1000u);
+
+  TempDir folder;
+  SaveCsvFile(stream, CsvFormulas::Raw, folder / "rows.csv");
+  EXPECT_EQ(ReadFileBytes(folder / "rows.csv"), CsvText(ResultListRows(list), CsvFormulas::Raw));
+  EXPECT_THROW(SaveCsvFile(
+                   [&](const TakeShopRecord& take) {
+                     stream(take);
+                     throw std::runtime_error("the journal failed");
+                   },
+                   CsvFormulas::Raw, folder / "failed.csv"),
+               std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(folder / "failed.csv"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
 TEST(CsvFile, AFileThatCannotBeWrittenNamesThePathAndTheReason) {

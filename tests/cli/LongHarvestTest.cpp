@@ -538,7 +538,14 @@ TEST_F(LongHarvestTest, JsonLinesHoldEveryRowWithItsEightFields) {
               0)
         << lastError_;
   }
+  // The same rows from a journal, which hands them over one at a time.
+  ASSERT_EQ(
+      RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--priority", "wangwang", "--journal",
+                                            kJournal, "--output", "journal.jsonl", "女装|T恤"})),
+      0)
+      << lastError_;
   const std::string bytes = Bytes("rows.jsonl");
+  EXPECT_EQ(Bytes("journal.jsonl"), bytes);
   EXPECT_THAT(bytes, StartsWith("{\"RowNumber\":\"1\",\"ShopTitle\":\"女装:"));
   EXPECT_EQ(bytes.back(), '\n');
   EXPECT_EQ(bytes.find('\r'), std::string::npos);

@@ -95,6 +95,9 @@ TEST(SqliteJournalTest, KeepsEachEntryAndTheNextRunSkipsWhatIsKept) {
   EXPECT_FALSE(journal.HandledBefore({0, 1}, 2));
   EXPECT_TRUE(journal.TakesShop(u"s1.shop")) << "not a harvest of one row per shop";
   EXPECT_THAT(journal.Rows(), ElementsAre(Row(1, u"s2.shop"), Row(2, u"s4.shop")));
+  std::vector<ShopRecord> streamed;
+  journal.EachRow([&streamed](const ShopRecord& row) { streamed.push_back(row); });
+  EXPECT_EQ(streamed, journal.Rows());
 
   // What a user reads with the sqlite3 shell.
   EXPECT_THAT(Query(path, "PRAGMA journal_mode"), ElementsAre("wal"));
