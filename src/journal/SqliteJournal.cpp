@@ -163,8 +163,10 @@ bool SqliteJournal::Open(SqliteAccess access) {
     db_->Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
   if (holdsHarvest && !settings_)
     Load();
-  if (holdsHarvest && access == SqliteAccess::ReadWrite)
+  if (holdsHarvest && access == SqliteAccess::ReadWrite) {
+    LoadEntries();
     PrepareWrites();
+  }
   return holdsHarvest;
 }
 
@@ -232,6 +234,10 @@ void SqliteJournal::Load() {
   SqliteStatement pages = db_->Prepare("SELECT KeywordIndex, PageIndex FROM FinishedPages");
   while (pages.Next())
     finished_.insert({static_cast<int>(pages.IntegerAt(0)), static_cast<int>(pages.IntegerAt(1))});
+}
+
+// What a run that goes on needs to skip, which one that only reads does not.
+void SqliteJournal::LoadEntries() {
   SqliteStatement entries =
       db_->Prepare("SELECT KeywordIndex, PageIndex, EntryNumber, ShopUrl FROM HandledEntries");
   while (entries.Next()) {

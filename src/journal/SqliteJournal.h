@@ -60,6 +60,7 @@ class SqliteJournal : public Journal {
   void RefuseForeignFiles() const;
   bool Identify();
   void Load();
+  void LoadEntries();
   void PrepareWrites();
 
   std::string name_;
