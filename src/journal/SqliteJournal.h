@@ -28,6 +28,12 @@ namespace velkor {
 //   RunState(NextRowIndex)          one row
 //
 // Places count keywords and pages from 0 and entries from 1; texts are UTF-8.
+//
+// The file is data: it must hold exactly this schema (and ANALYZE's tables),
+// so that no view or trigger of a stranger's runs here. It is the user's own:
+// a new one is made for its owner alone, and a file at its name or beside it
+// (-wal, -shm, -journal) that another user owns or may write is refused. A
+// finished journal is only read, and loads no handled entries.
 class SqliteJournal : public Journal {
  public:
   static constexpr int kSchemaVersion = 1;

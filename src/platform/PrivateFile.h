@@ -18,7 +18,10 @@ namespace velkor {
 // Administrators group for an elevated user), and "writable by other users"
 // when its access list lets any other account than the owner, SYSTEM and
 // Administrators write to it. The user's own folders are private by their
-// inherited access lists, so files made there pass.
+// inherited access lists, so files made there pass. A file cannot be replaced
+// there when the user may neither delete it (DELETE) nor delete in its folder
+// (FILE_DELETE_CHILD); a folder is writable when the user may add files to it
+// and delete them.
 
 // Creates a new, empty file that only its owner may read and write, never over
 // an existing file nor through a link.
