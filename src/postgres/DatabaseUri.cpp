@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view kHidden = "***";
 constexpr std::string_view kDesignators[] = {"postgresql://", "postgres://"};
+// Where libpq may cut a password written without escapes.
+constexpr std::string_view kSeparators = ":/@?&=,#";
 
 int HexValue(char c) {
   return IsAsciiDigit(c) ? c - '0' : AsciiLower(c) - 'a' + 10;
@@ -33,47 +35,62 @@ std::string PercentDecoded(std::string_view text) {
   return decoded;
 }
 
-// Where the passwords of a URI stand in it, as libpq finds them: the user part
-// ends at the first "@" before any "/", the password follows its first ":",
-// and parameters follow the first "?" after the user part.
+std::size_t DesignatorLength(std::string_view text) {
+  for (const std::string_view designator : kDesignators) {
+    if (text.size() >= designator.size() &&
+        EqualsIgnoringAsciiCase(text.substr(0, designator.size()), designator))
+      return designator.size();
+  }
+  return 0;
+}
+
 struct PasswordPlace {
   std::size_t Begin;
   std::size_t End;
 };
 
+// The parts of the URI that may hold a password, in order and apart.
 std::vector<PasswordPlace> PasswordPlaces(std::string_view uri) {
   std::vector<PasswordPlace> places;
-  std::size_t start = std::string_view::npos;
-  for (const std::string_view designator : kDesignators) {
-    if (uri.starts_with(designator))
-      start = designator.size();
-  }
-  if (start == std::string_view::npos)
+  const std::size_t start = DesignatorLength(uri);
+  if (start == 0)
     return places;
-  const std::size_t userEnd = uri.find_first_of("@/", start);
-  std::size_t hostStart = start;
-  if (userEnd != std::string_view::npos && uri[userEnd] == '@') {
+  const std::size_t lastAt = uri.rfind('@');
+  if (lastAt != std::string_view::npos && lastAt > start) {
     const std::size_t colon = uri.find(':', start);
-    if (colon < userEnd && colon + 1 < userEnd)
-      places.push_back({colon + 1, userEnd});
-    hostStart = userEnd + 1;
+    if (colon != std::string_view::npos && colon + 1 < lastAt)
+      places.push_back({colon + 1, lastAt});
   }
-  const std::size_t query = uri.find('?', hostStart);
-  if (query == std::string_view::npos)
-    return places;
-  std::size_t parameter = query + 1;
-  while (parameter <= uri.size()) {
-    std::size_t end = uri.find('&', parameter);
-    if (end == std::string_view::npos)
-      end = uri.size();
+  const std::size_t query = uri.find('?', start);
+  for (std::size_t parameter = query; parameter < uri.size();) {
+    ++parameter;
+    const std::size_t end = std::min(uri.find('&', parameter), uri.size());
     const std::string_view pair = uri.substr(parameter, end - parameter);
     const std::size_t equals = pair.find('=');
-    if (equals != std::string_view::npos && PercentDecoded(pair.substr(0, equals)) == "password" &&
-        equals + 1 < pair.size())
+    if (equals != std::string_view::npos && equals + 1 < pair.size() &&
+        AsciiLowercase(PercentDecoded(pair)).find("pass") != std::string::npos)
       places.push_back({parameter + equals + 1, end});
-    parameter = end + 1;
+    parameter = end;
   }
-  return places;
+  std::ranges::sort(places, {}, &PasswordPlace::Begin);
+  std::vector<PasswordPlace> merged;
+  for (const PasswordPlace& place : places) {
+    if (!merged.empty() && place.Begin <= merged.back().End)
+      merged.back().End = std::max(merged.back().End, place.End);
+    else
+      merged.push_back(place);
+  }
+  return merged;
+}
+
+void AddWithPieces(std::vector<std::string>& secrets, const std::string& secret) {
+  secrets.push_back(secret);
+  for (std::size_t begin = 0; begin < secret.size();) {
+    const std::size_t end = std::min(secret.find_first_of(kSeparators, begin), secret.size());
+    if (end > begin && end - begin < secret.size())
+      secrets.push_back(secret.substr(begin, end - begin));
+    begin = end + 1;
+  }
 }
 
 void ReplaceAll(std::string& text, const std::string& secret) {
@@ -87,11 +104,12 @@ void ReplaceAll(std::string& text, const std::string& secret) {
 }  // namespace
 
 bool IsPostgresUri(std::string_view text) {
-  for (const std::string_view designator : kDesignators) {
-    if (text.starts_with(designator))
-      return true;
-  }
-  return false;
+  return DesignatorLength(text) != 0;
+}
+
+std::string WithLowerCaseDesignator(std::string_view uri) {
+  const std::size_t length = DesignatorLength(uri);
+  return AsciiLowercase(uri.substr(0, length)).append(uri.substr(length));
 }
 
 std::string HidePassword(std::string_view uri) {
@@ -108,8 +126,10 @@ std::string HidePassword(std::string_view uri) {
 std::string HidePasswordIn(std::string message, std::string_view uri) {
   std::vector<std::string> secrets;
   for (const PasswordPlace& place : PasswordPlaces(uri)) {
-    const std::string_view written = uri.substr(place.Begin, place.End - place.Begin);
-    secrets.emplace_back(written);
+    const std::string written(uri.substr(place.Begin, place.End - place.Begin));
+    // libpq finds the URI's parts before it decodes them: only the written
+    // form can be cut.
+    AddWithPieces(secrets, written);
     secrets.push_back(PercentDecoded(written));
   }
   if (const char* fromEnvironment = std::getenv("PGPASSWORD"))

@@ -32,7 +32,7 @@ std::string OneLine(std::string_view text) {
 }  // namespace
 
 PostgresConnection::PostgresConnection(std::string_view uri)
-    : uri_(uri), shownUri_(HidePassword(uri)) {
+    : uri_(WithLowerCaseDesignator(uri)), shownUri_(HidePassword(uri)) {
   if (!IsPostgresUri(uri))
     throw DatabaseFailure(u"A database is named by a postgresql:// or postgres:// URI.", {}, false);
   // Earlier keys are defaults that the URI overrides; later ones override the URI.

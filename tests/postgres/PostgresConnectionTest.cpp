@@ -125,6 +125,28 @@ TEST_F(PostgresConnectionTest, AWrongPasswordIsAClearFailureThatDoesNotShowIt) {
   }
 }
 
+// The leaks measured through libpq itself: each failure's message holds no
+// piece of any password.
+TEST_F(PostgresConnectionTest, NoPasswordShowsThroughAnyWayOfWritingTheUri) {
+  const std::string at = "127.0.0.1:" + std::to_string(server_.Port()) + "/velkor";
+  const std::string uris[] = {
+      "postgresql://velkor:Leak1/Leak2@" + at,
+      "postgresql://velkor:Leak1@Leak2@" + at,
+      "postgresql://" + at + "?user=velkor&sslpassword=Leak1&password=Leak2",
+      "Postgresql://velkor:Leak1Leak2@" + at,
+  };
+  for (const std::string& uri : uris) {
+    const std::string message = FailureOf([&] { PostgresConnection connection(uri); }).what();
+    EXPECT_TRUE(message.starts_with("Cannot connect to the database \"")) << message;
+    EXPECT_EQ(message.find("Leak"), std::string::npos) << message;
+  }
+  PostgresConnection connection(
+      "POSTGRESQL" + server_.Uri("velkor").substr(std::string_view("postgresql").size()));
+  EXPECT_EQ(connection.Execute("SELECT 1").Value(0, 0), "1");
+  EXPECT_TRUE(connection.ShownUri().starts_with("POSTGRESQL://velkor:***@"))
+      << connection.ShownUri();
+}
+
 TEST_F(PostgresConnectionTest, ASpeltOutConnectionStringIsRefusedWithoutEchoingIt) {
   const std::string info = "host=127.0.0.1 port=" + std::to_string(server_.Port()) +
                            " user=velkor password=" + std::string(PostgresServer::kPassword);
