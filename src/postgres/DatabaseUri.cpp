@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 #include "platform/AsciiText.h"
@@ -93,12 +92,25 @@ void AddWithPieces(std::vector<std::string>& secrets, const std::string& secret)
   }
 }
 
-void ReplaceAll(std::string& text, const std::string& secret) {
-  if (secret.empty())
-    return;
-  for (std::size_t at = text.find(secret); at != std::string::npos;
-       at = text.find(secret, at + kHidden.size()))
-    text.replace(at, secret.size(), kHidden);
+// Every run of bytes that some secret covers, wherever two overlap, as one
+// "***": replacing one secret at a time could cut another in two.
+std::string Hidden(std::string_view text, const std::vector<std::string>& secrets) {
+  std::vector<bool> hidden(text.size());
+  for (const std::string& secret : secrets) {
+    if (secret.empty())
+      continue;
+    for (std::size_t at = text.find(secret); at != std::string_view::npos;
+         at = text.find(secret, at + 1))
+      std::fill_n(hidden.begin() + static_cast<std::ptrdiff_t>(at), secret.size(), true);
+  }
+  std::string shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!hidden[i])
+      shown.push_back(text[i]);
+    else if (i == 0 || !hidden[i - 1])
+      shown.append(kHidden);
+  }
+  return shown;
 }
 
 }  // namespace
@@ -134,11 +146,7 @@ std::string HidePasswordIn(std::string message, std::string_view uri) {
   }
   if (const char* fromEnvironment = std::getenv("PGPASSWORD"))
     secrets.emplace_back(fromEnvironment);
-  // The longest first, so that a password inside another is not left half shown.
-  std::ranges::sort(secrets, std::greater<>{}, &std::string::size);
-  for (const std::string& secret : secrets)
-    ReplaceAll(message, secret);
-  return message;
+  return Hidden(message, secrets);
 }
 
 }  // namespace velkor
