@@ -206,7 +206,9 @@ int Harvest(HarvestOptions options) {
   std::unique_ptr<Journal> journal;
   if (options.Journal) {
     try {
-      journal = OpenHarvestJournal(options, keywordList, market);
+      journal = OpenHarvestJournal(options, keywordList, market, [](const std::u16string& warning) {
+        PrintLine(u"velkor-harvest: warning: " + warning);
+      });
     } catch (const JournalRefusal& refusal) {
       return Refuse(ToUtf8(refusal.Message()));
     } catch (const JournalFailure& failure) {
