@@ -116,9 +116,14 @@ PostgresConnection::~PostgresConnection() {
 
 PostgresResult PostgresConnection::Execute(
     std::string_view sql, const std::vector<std::optional<std::string>>& parameters) {
-  std::vector<const char*> values;
-  values.reserve(parameters.size());
+  // libpq takes a parameter up to its first NUL.
+  std::vector<std::optional<std::string>> stored;
+  stored.reserve(parameters.size());
   for (const std::optional<std::string>& parameter : parameters)
+    stored.push_back(parameter ? std::optional(ReplaceNul(*parameter)) : std::nullopt);
+  std::vector<const char*> values;
+  values.reserve(stored.size());
+  for (const std::optional<std::string>& parameter : stored)
     values.push_back(parameter ? parameter->c_str() : nullptr);
   return Checked(PQexecParams(connection_, std::string(sql).c_str(),
                               static_cast<int>(values.size()), nullptr, values.data(), nullptr,
