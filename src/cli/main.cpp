@@ -19,6 +19,7 @@
 #include "cli/ConsoleWindow.h"
 #include "cli/HarvestJournal.h"
 #include "cli/HarvestOptions.h"
+#include "cli/PrintableRows.h"
 #include "cli/PrintableText.h"
 #include "cli/StopSignals.h"
 #include "export/Save2Excel.h"
@@ -118,7 +119,11 @@ void WriteRows(const HarvestOptions& options, const ResultList& results) {
   const CsvFormulas formulas = options.RawCsv ? CsvFormulas::Raw : CsvFormulas::Defused;
   switch (options.Kind) {
     case OutputKind::CsvToStandardOutput:
-      WriteStandardOutput(CsvText(rows, formulas));
+      // A terminal would act on the escape sequences of a shop's text.
+      if (isatty(STDOUT_FILENO) == 1)
+        WriteStandardOutput(CsvText(PrintableRows(rows), formulas));
+      else
+        WriteStandardOutput(CsvText(rows, formulas));
       return;
     case OutputKind::CsvFile:
       SaveCsvFile(rows, formulas, options.Output);
