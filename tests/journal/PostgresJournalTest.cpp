@@ -151,7 +151,10 @@ TEST_F(PostgresJournalTest, RowsOutsideTheHarvestAreIgnored) {
     for (int page = 0; page < 2; ++page) {
       ASSERT_TRUE(worker->TakesPage({keyword, page}));
       worker->PageCut({keyword, page}, 1);
-      worker->EntryHandled(Entry({keyword, page}, 1, u"s" + DecimalText(keyword * 2 + page)));
+      // Appended: GCC 12 warns falsely of a prepend at -O3.
+      std::u16string shop = u"s";
+      shop += DecimalText(keyword * 2 + page);
+      worker->EntryHandled(Entry({keyword, page}, 1, shop));
     }
   }
   EXPECT_FALSE(worker->TakesPage({7, 7}));
