@@ -83,7 +83,7 @@ TEST_F(ExportReadBack, ReplacesWhatXmlForbidsAndKeepsEveryOtherText) {
       u"q"s + char16_t(0xD800),
   };
   const std::u16string kept[] = {u"tab\there", u"line\nbreak", u"\x7F\u0085\uFDD0\U0010FFFD",
-                                 u"&<>\"' 女装 \U0001F600"};
+                                 u"&<>\"' 女装 \U0001F600 _x0041_"};
   const auto workbook = Export({
       {forbidden[0], forbidden[1], forbidden[2], forbidden[3], kept[0], kept[1], kept[2]},
       {kept[3], u"b", u"c", u"d", u"e", u"f", u"g"},
