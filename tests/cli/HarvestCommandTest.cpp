@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -517,15 +518,22 @@ TEST_F(HarvestCommandTest, AStandardOutputThatIsATerminalGetsNoControlCharacterI
     }
     expected.push_back(row);
   }
+  // Both at once, each in a folder of its own: a hostile harvest takes a while.
   const std::vector<std::vector<std::string>> journals = {{}, {"--journal", "rows.journal"}};
+  std::vector<std::unique_ptr<Program>> runs;
   for (const std::vector<std::string>& journal : journals) {
-    SCOPED_TRACE(journal.empty() ? "without a journal" : "with a journal");
     std::vector<std::string> arguments = {"--pages", "1", "--output", "-", "女装"};
     arguments.insert(arguments.begin(), journal.begin(), journal.end());
     std::vector<std::string> command = {"/usr/bin/python3", VELKOR_TEST_SOURCE "/run_in_pty.py"};
     for (std::string& argument : HarvestCommand(marketplace, arguments))
       command.push_back(std::move(argument));
-    Program run(command, folder_.Path());
+    const std::filesystem::path folder = folder_.Path() / std::to_string(runs.size());
+    std::filesystem::create_directory(folder);
+    runs.push_back(std::make_unique<Program>(command, folder));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(journals[i].empty() ? "without a journal" : "with a journal");
+    Program& run = *runs[i];
     ASSERT_EQ(run.Wait(), 0) << run.StandardError();
 
     const std::string shown = run.StandardOutput();
