@@ -53,12 +53,19 @@ std::optional<std::string> Punycode(const std::u16string& host) {
 
 }  // namespace
 
+void HostNotFoundForNow() {
+  throw FetchFailure(SocketErrorMessage(kWsaTryAgain), Transience::Passing);
+}
+
 std::optional<std::string> ResolveWithSystem(const std::string& host) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+  const int resolved = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  if (resolved == EAI_AGAIN)
+    HostNotFoundForNow();
+  if (resolved != 0 || found == nullptr)
     return std::nullopt;
   char text[INET_ADDRSTRLEN] = {};
   const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);

@@ -55,6 +55,7 @@ constexpr SocketError kSocketErrors[] = {
     {10065, EHOSTUNREACH, u"No route to host."},
     {10066, ENOTEMPTY, u"Directory not empty."},
     {11001, 0, u"Host not found."},
+    {11002, 0, u"Non-authoritative host not found."},
 };
 
 }  // namespace

@@ -6,7 +6,10 @@ namespace velkor {
 
 // WinSock error numbers that the fetcher's failure messages carry.
 inline constexpr int kWsaConnectionReset = 10054;
+inline constexpr int kWsaConnectionRefused = 10061;
 inline constexpr int kWsaHostNotFound = 11001;
+// The name server could not answer for now.
+inline constexpr int kWsaTryAgain = 11002;
 
 // The WinSock number for a system errno value; the errno itself when there is none.
 int WinSockNumber(int systemErrno);
