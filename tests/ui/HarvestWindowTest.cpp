@@ -61,6 +61,13 @@ FetcherSettings ShortReadTimeOut() {
   return settings;
 }
 
+// Short, so that the stalls and resets asked again end soon.
+RetrySettings ShortRetryWaits() {
+  RetrySettings settings;
+  settings.Waits = {std::chrono::milliseconds(10), std::chrono::milliseconds(20)};
+  return settings;
+}
+
 // The request line's target.
 std::string TargetOf(const std::string& head) {
   const std::size_t start = head.find(' ') + 1;
@@ -102,10 +109,11 @@ struct HarvestSurroundings {
 class HarvestWindowTest : protected HarvestSurroundings, public WindowTest {
  protected:
   HarvestWindowTest() : HarvestWindowTest(MarketplaceOptions(), {}) {}
-  HarvestWindowTest(const StandInMarketplace::Options& options, FetcherSettings fetcher)
+  HarvestWindowTest(const StandInMarketplace::Options& options, FetcherSettings fetcher,
+                    RetrySettings retry = {})
       : HarvestSurroundings(options),
         WindowTest(MarketSettings{marketplace_->SearchEndpoint(), u"taobao.com"},
-                   std::move(fetcher)) {}
+                   std::move(fetcher), std::move(retry)) {}
 
   // Chinese comes in through the input method, as a user types it.
   void TypeSearch(const QString& keywords, const QString& pageCount) {
@@ -315,14 +323,16 @@ TEST_F(HarvestWindowTest, ClosingDuringARunEndsTheProgramAfterTheRun) {
   EXPECT_FALSE(timedOut);
   EXPECT_TRUE(visibleAfterClose);
   EXPECT_FALSE(form_.isVisible());
-  EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=20"));
+  EXPECT_THAT(ResultsPagesRequested(),
+              ElementsAre("&s=0", "&s=20", "&s=20", "&s=20", "&s=20", "&s=20"));
   EXPECT_EQ(StatusLine(), QStringLiteral("任务完成"));
   EXPECT_THAT(BoxTexts(), IsEmpty());
 }
 
 class HostileHarvestWindowTest : public HarvestWindowTest {
  protected:
-  HostileHarvestWindowTest() : HarvestWindowTest(HostileMarketplaceOptions(), ShortReadTimeOut()) {}
+  HostileHarvestWindowTest()
+      : HarvestWindowTest(HostileMarketplaceOptions(), ShortReadTimeOut(), ShortRetryWaits()) {}
 };
 
 // Against a marketplace that misbehaves in every way it lists, the harvest
@@ -333,8 +343,11 @@ TEST_F(HostileHarvestWindowTest, KeepsWhatTheWellBehavedShopsGiveAndHarvestsNorm
   TypeSearch(QStringLiteral("女装"), QStringLiteral("2"));
   Click("Button1");
 
+  // The stall passes its read time-out: the page is asked five times, and the
+  // last failure is the box's.
   EXPECT_THAT(BoxTexts(), ElementsAre(QStringLiteral("Read timed out.")));
-  EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=20"));
+  EXPECT_THAT(ResultsPagesRequested(),
+              ElementsAre("&s=0", "&s=20", "&s=20", "&s=20", "&s=20", "&s=20"));
   const std::vector<ShopRecord> expected =
       ExpectedRows({{u"女装", 0}}, ContactPriority::PhoneFirst, kShopsHandled);
   EXPECT_EQ(expected.size(), 13u) << "seven hostile pages and six ordinary ones give a contact";
@@ -381,7 +394,8 @@ TEST_F(HostileHarvestWindowTest, ClosingWhileTheMarketplaceIsSilentEndsTheProgra
 
   EXPECT_FALSE(timedOut);
   EXPECT_FALSE(form_.isVisible());
-  EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=20"));
+  EXPECT_THAT(ResultsPagesRequested(),
+              ElementsAre("&s=0", "&s=20", "&s=20", "&s=20", "&s=20", "&s=20"));
   EXPECT_THAT(BoxTexts(), IsEmpty());
   EXPECT_EQ(Rows(), ExpectedRows({{u"女装", 0}}, ContactPriority::PhoneFirst, kShopsHandled));
 }
