@@ -323,8 +323,7 @@ TEST_F(HarvestWindowTest, ClosingDuringARunEndsTheProgramAfterTheRun) {
   EXPECT_FALSE(timedOut);
   EXPECT_TRUE(visibleAfterClose);
   EXPECT_FALSE(form_.isVisible());
-  EXPECT_THAT(ResultsPagesRequested(),
-              ElementsAre("&s=0", "&s=20", "&s=20", "&s=20", "&s=20", "&s=20"));
+  EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=20"));
   EXPECT_EQ(StatusLine(), QStringLiteral("任务完成"));
   EXPECT_THAT(BoxTexts(), IsEmpty());
 }
