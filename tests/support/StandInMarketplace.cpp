@@ -170,6 +170,9 @@ StandInReply StandInMarketplace::RespondToSearch(std::string_view query,
   if (!options_.failingKeyword.empty() && search->keyword == options_.failingKeyword) {
     return {Refusal("HTTP/1.1 500 Internal Server Error")};
   }
+  if (!options_.busyKeyword.empty() && search->keyword == options_.busyKeyword) {
+    return {Refusal("HTTP/1.1 503 Service Unavailable")};
+  }
   if (!options_.signInKeyword.empty() && search->keyword == options_.signInKeyword) {
     return {HttpResponse("HTTP/1.1 200 OK", {"Content-Type: text/html; charset=utf-8"},
                          "<html><body><form action=\"/login\">请登录</form></body></html>")};

@@ -56,6 +56,9 @@ class StandInMarketplace {
     // counted from 1: every tenth gets a 429 with "Retry-After: 1", every
     // other 25th a 503 without "Retry-After".
     bool throttle = false;
+    // The results pages of this keyword answer 503 without "Retry-After", as
+    // a marketplace too busy to search; none when empty.
+    std::u16string busyKeyword;
     // The page of this shop answers 503 without "Retry-After" to every
     // request; none when empty.
     std::optional<ShopPlace> unavailableShop;

@@ -451,6 +451,7 @@ class UnavailableShopWindowTest : public HarvestWindowTest {
   static StandInMarketplace::Options OneShopUnavailable() {
     StandInMarketplace::Options options = MarketplaceOptions();
     options.unavailableShop = StandInMarketplace::ShopPlace{u"女装", 0, 1};
+    options.busyKeyword = u"T恤";
     return options;
   }
   static RetrySettings LongWaits() {
@@ -486,6 +487,23 @@ TEST_F(UnavailableShopWindowTest, StopEndsAWait) {
   EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=20"));
   EXPECT_THAT(Rows(), IsEmpty());
   EXPECT_THAT(BoxTexts(), ElementsAre(QStringLiteral("任务完成。")));
+}
+
+// After Stop nothing waits any more: a results page that asks to wait fails
+// at once, as any failed results page, with the failure box and no completion.
+TEST_F(UnavailableShopWindowTest, AfterStopAResultsPageThatAsksToWaitFails) {
+  TypeSearch(QStringLiteral("女装|T恤"), QStringLiteral("1"));
+  const WhileFetching stopper([&] {
+    if (!StatusLine().startsWith(QStringLiteral("正在等待")))
+      return false;
+    Click("Button3");
+    return true;
+  });
+  Click("Button1");
+
+  EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=0"));
+  EXPECT_THAT(BoxTexts(), ElementsAre(QStringLiteral("HTTP/1.1 503 Service Unavailable.")));
+  EXPECT_NE(StatusLine(), QStringLiteral("任务完成"));
 }
 
 }  // namespace
