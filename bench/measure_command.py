@@ -28,11 +28,12 @@ kind = sys.argv[4] if len(sys.argv) > 4 else ""
 pauses = KEYWORDS * PAGES * ENTRIES_PER_PAGE * PAUSE_S
 
 if kind == "--hostile":
-    name, extra = "velkor-harvest --hostile", ["--pages", "1", "女装"]
-    rows_expected = HOSTILE_ROWS
+    # The page reset half-way is asked again, soon, and stays unavailable: status 4.
+    name, extra = "velkor-harvest --hostile", ["--pages", "1", "--retry-waits", "0.01", "女装"]
+    rows_expected, status_expected = HOSTILE_ROWS, 4
 else:
     name, extra = "velkor-harvest", ["--pages", str(PAGES), "连衣裙|T恤"]
-    rows_expected = KEYWORDS * PAGES * ROWS_PER_PAGE
+    rows_expected, status_expected = KEYWORDS * PAGES * ROWS_PER_PAGE, 0
     if kind == "--throttle":
         name, extra = "velkor-harvest --throttle", ["--retry-waits", "1", *extra]
     if kind == "--journal":
@@ -49,8 +50,9 @@ _, status, usage = os.wait4(child.pid, 0)
 wall = time.monotonic() - start
 with open("rows.csv", newline="", encoding="utf-8-sig") as file:
     rows = len(list(csv.reader(file))) - 1
-if os.waitstatus_to_exitcode(status) != 0 or rows != rows_expected:
-    sys.exit(f"{name} did not run to its end with the {rows_expected} rows expected "
+if os.waitstatus_to_exitcode(status) != status_expected or rows != rows_expected:
+    sys.exit(f"{name} did not run to its end with status {status_expected} and the "
+             f"{rows_expected} rows expected "
              f"(status {os.waitstatus_to_exitcode(status)}, {rows} rows)")
 
 counters = {"wall_s": wall, "cpu_s": usage.ru_utime + usage.ru_stime,

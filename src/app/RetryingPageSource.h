@@ -33,7 +33,6 @@ class RetryingPageSource : public PageSource {
   std::chrono::milliseconds PauseAfterEntry(std::chrono::milliseconds fixed) {
     return pace_.AfterEntry(fixed);
   }
-  RetryWaiter& Waiter() { return waiter_; }
 
  private:
   // The wait before the next send, or none when the failure is final.
