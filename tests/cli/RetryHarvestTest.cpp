@@ -222,6 +222,26 @@ TEST_F(RetryHarvestTest, AThrottledHarvestEndsWithTheRowsOfAnUntroubledOne) {
                        "--max-wait; not waited for"));
 }
 
+// On a terminal the progress line says that the run waits, for how long and
+// why, and counts the seconds down; no line of its own is printed.
+TEST_F(RetryHarvestTest, OnATerminalTheProgressLineShowsTheWait) {
+  StandInMarketplace::Options options = Market();
+  options.unavailableShop = StandInMarketplace::ShopPlace{u"女装", 0, 1};
+  const StandInMarketplace marketplace(options);
+  std::vector<std::string> command = {"/usr/bin/python3", VELKOR_TEST_SOURCE "/run_in_pty.py"};
+  for (std::string& argument : HarvestCommand(
+           marketplace, {"--pages", "1", "--retry-waits", "2.5", "--output", "rows.csv", "女装"}))
+    command.push_back(std::move(argument));
+  Program run(command, folder_.Path());
+  ASSERT_EQ(run.Wait(), 4) << run.StandardError();
+  const std::string shown = run.StandardOutput();
+  EXPECT_THAT(shown,
+              testing::MatchesRegex(
+                  ".*\rWaiting [0-9.]+ s before asking again \\(503\\), [1-3] s left\x1b\\[K.*"));
+  EXPECT_THAT(shown, HasSubstr(" s before asking again (503), 1 s left\x1b[K"));
+  EXPECT_THAT(shown, Not(HasSubstr("\nWaiting ")));
+}
+
 // The options refuse what they cannot read.
 TEST_F(RetryHarvestTest, RefusesWaitsItCannotRead) {
   for (const std::vector<std::string>& wrong :
