@@ -44,6 +44,7 @@ constexpr int kCompleted = 0;
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 constexpr int kNoEntries = 3;
+constexpr int kShopsUnavailable = 4;
 
 // How often a worker that waits for others looks at the shared harvest.
 constexpr std::chrono::seconds kWaitForOtherWorkers{1};
@@ -300,6 +301,12 @@ int Harvest(HarvestOptions options) {
     return kFailed;
   if (status == kCompleted && StopSignal() != 0)
     return 128 + StopSignal();
+  if (status == kCompleted && window.UnavailableShops() > 0) {
+    PrintLine(u"velkor-harvest: completed, except " + DecimalText(window.UnavailableShops()) +
+              u" shops whose pages could not be fetched for now" +
+              (journal ? u"; the same command run again fetches them" : u""));
+    return kShopsUnavailable;
+  }
   if (status == kCompleted && window.NoResultsPageHeldEntries())
     return kNoEntries;
   return status;

@@ -375,7 +375,13 @@ void PostgresJournal::PageBegun(const PagePlace&, const std::u16string&) {
 void PostgresJournal::PageCut(const PagePlace& page, int entryCount) {
   cut_ = true;
   entriesToHandle_ = std::min(entryCount, kShopsPerPage);
-  if (entryCount > 0 || held_ != page)
+  entryLeft_ = false;
+  if (entryCount == 0)
+    HoldForNextRun(page);
+}
+
+void PostgresJournal::HoldForNextRun(const PagePlace& page) {
+  if (held_ != page)
     return;
   Guarded([&] {
     connection_->Execute(
@@ -384,6 +390,28 @@ void PostgresJournal::PageCut(const PagePlace& page, int entryCount) {
         ClaimOf(page));
   });
   held_.reset();
+}
+
+// The entry's claim on its shop goes: a shop counts as taken only once an
+// entry that fetched it is kept, here or by another worker.
+void PostgresJournal::EntryLeft(const HandledEntry& entry) {
+  if (held_ != entry.Page)
+    return;
+  entryLeft_ = true;
+  if (!settings_ || !settings_->Unique || entry.ShopUrl.empty())
+    return;
+  Guarded([&] {
+    connection_->Execute(
+        "DELETE FROM ShopClaims WHERE ShopUrl = $1 AND KeywordIndex = $2 AND PageIndex = $3 "
+        "  AND EntryNumber = $4 AND Worker = $5",
+        {ToUtf8(entry.ShopUrl), Number(entry.Page.KeywordIndex), Number(entry.Page.PageIndex),
+         Number(entry.EntryNumber), worker_});
+  });
+}
+
+// Like a page without entries: nobody asks for it again in this run, the next run does.
+void PostgresJournal::PageHeldBack(const PagePlace& page) {
+  HoldForNextRun(page);
 }
 
 // Renews the lease of the held page, in the transaction open; false when it
@@ -441,7 +469,7 @@ void PostgresJournal::EntryHandled(const HandledEntry& entry) {
           {k, p, e, ToUtf8(row.ShopTitle), ToUtf8(row.WangwangId), ToUtf8(row.Address),
            ToUtf8(row.Sales), ToUtf8(row.Contact), ToUtf8(row.MainBusiness), ToUtf8(row.ShopUrl)});
     }
-    const bool lastOfPage = entry.EntryNumber >= entriesToHandle_;
+    const bool lastOfPage = entry.EntryNumber >= entriesToHandle_ && !entryLeft_;
     if (lastOfPage)
       MarkFinished(entry.Page);
     const bool failed = connection_->Execute(kAnyPageFailed).Value(0, 0, "HarvestState") == "t";

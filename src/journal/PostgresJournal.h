@@ -66,6 +66,8 @@ class PostgresJournal : public Journal {
   void PageCut(const PagePlace& page, int entryCount) override;
   void EntryHandled(const HandledEntry& entry) override;
   void PageFinished(const PagePlace& page) override;
+  void EntryLeft(const HandledEntry& entry) override;
+  void PageHeldBack(const PagePlace& page) override;
 
   Outlook Look() override;
   // Renews the lease of the page in hand once a fifth of it has passed.
@@ -86,6 +88,7 @@ class PostgresJournal : public Journal {
   void Join();
   bool RenewLease();
   void MarkFinished(const PagePlace& page);
+  void HoldForNextRun(const PagePlace& page);
   template <class Work>
   auto Guarded(Work work) const;
 
@@ -97,7 +100,8 @@ class PostgresJournal : public Journal {
   bool cut_ = false;               // whether the page in hand was fetched
   int entriesToHandle_ = 0;
   int entryInHand_ = 0;
-  bool joined_ = false;  // the failures and empty pages of earlier runs cleared
+  bool entryLeft_ = false;  // on the page in hand
+  bool joined_ = false;     // the failures and empty pages of earlier runs cleared
   bool stopped_ = false;
   std::set<int> handledOnPage_;
   std::chrono::steady_clock::time_point renewed_;

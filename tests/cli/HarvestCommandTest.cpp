@@ -201,11 +201,14 @@ TEST_F(HarvestCommandTest, AFailedResultsPageEndsTheRunWith1AndKeepsTheRows) {
 // its two lines.
 TEST_F(HarvestCommandTest, ASocketErrorIsPrintedOnTwoLines) {
   Program run({VELKOR_HARVEST, "--search-endpoint", "http://127.0.0.1:1", "--pages", "1",
-               "--output", "rows.csv", "女装"},
+               "--retry-waits", "0", "--output", "rows.csv", "女装"},
               folder_.Path());
   ASSERT_EQ(run.Wait(), 1);
+  // A refused connection passes: it is asked four times more before it fails.
+  const std::string waiting = "Waiting 0 s before asking again (Connection refused.)";
   EXPECT_THAT(Lines(run.StandardError()),
-              ElementsAre("Socket Error # 10061", "Connection refused."));
+              ElementsAre(waiting, waiting, waiting, waiting, "Socket Error # 10061",
+                          "Connection refused."));
 }
 
 // One results page of shops with the given sales texts, each shop's page
@@ -468,9 +471,12 @@ TEST_F(HarvestCommandTest, AHostileMarketplaceGivesTheWellBehavedShopsAndNoContr
   StandInMarketplace::Options options;
   options.hostile = true;
   const StandInMarketplace marketplace(options);
-  Program run(HarvestCommand(marketplace, {"--pages", "1", "--output", "rows.csv", "女装"}),
+  Program run(HarvestCommand(marketplace, {"--pages", "1", "--retry-waits", "0.01", "--output",
+                                           "rows.csv", "女装"}),
               folder_.Path());
-  ASSERT_EQ(run.Wait(), 0) << run.StandardError();
+  // The page reset half-way is the one whose failure passes: asked five times,
+  // it leaves the run completed but for that shop.
+  ASSERT_EQ(run.Wait(), 4) << run.StandardError();
 
   Rows expected = {Captions()};
   const Rows served = ServedRows(marketplace, {{u"女装", 0}});
@@ -494,7 +500,10 @@ TEST_F(HarvestCommandTest, AHostileMarketplaceGivesTheWellBehavedShopsAndNoContr
   EXPECT_EQ(ReadCsv("rows.csv"), expected);
 
   const std::string shown = run.StandardError();
-  EXPECT_EQ(Lines(shown).size(), kShopsHandled + 2) << shown;
+  constexpr std::size_t kWaits = 4;
+  EXPECT_EQ(Lines(shown).size(), kShopsHandled + 2 + kWaits + 1) << shown;
+  EXPECT_THAT(shown, HasSubstr("\nvelkor-harvest: completed, except 1 shops whose pages could not "
+                               "be fetched for now\n"));
   EXPECT_EQ(shown.find('\x1b'), std::string::npos);
   EXPECT_TRUE(std::ranges::none_of(shown, [](unsigned char c) {
     return (c < 0x20 && c != '\n') || c == 0x7F;
@@ -557,7 +566,7 @@ TEST_F(HarvestCommandTest, HelpAndVersionFollowGnuConventions) {
   for (const char* option :
        {"--keyword-file", "--pages", "--shop-type", "--region", "--rating", "--list-filters",
         "--priority", "--output", "--sort-by-sales", "--raw-csv", "--search-endpoint", "--cookies",
-        "--journal", "--unique", "--help", "--version"})
+        "--journal", "--unique", "--retry-waits", "--max-wait", "--help", "--version"})
     EXPECT_THAT(help.StandardOutput(), HasSubstr(std::string("\n  ") + option + " ")) << option;
   Program version({VELKOR_HARVEST, "--version"}, folder_.Path());
   EXPECT_EQ(version.Wait(), 0);
