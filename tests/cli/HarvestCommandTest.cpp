@@ -531,7 +531,8 @@ TEST_F(HarvestCommandTest, AStandardOutputThatIsATerminalGetsNoControlCharacterI
   const std::vector<std::vector<std::string>> journals = {{}, {"--journal", "rows.journal"}};
   std::vector<std::unique_ptr<Program>> runs;
   for (const std::vector<std::string>& journal : journals) {
-    std::vector<std::string> arguments = {"--pages", "1", "--output", "-", "女装"};
+    std::vector<std::string> arguments = {"--pages",  "1", "--retry-waits", "0.01",
+                                          "--output", "-", "女装"};
     arguments.insert(arguments.begin(), journal.begin(), journal.end());
     std::vector<std::string> command = {"/usr/bin/python3", VELKOR_TEST_SOURCE "/run_in_pty.py"};
     for (std::string& argument : HarvestCommand(marketplace, arguments))
@@ -543,12 +544,16 @@ TEST_F(HarvestCommandTest, AStandardOutputThatIsATerminalGetsNoControlCharacterI
   for (std::size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(journals[i].empty() ? "without a journal" : "with a journal");
     Program& run = *runs[i];
-    ASSERT_EQ(run.Wait(), 0) << run.StandardError();
+    // Completed but for the shop whose page is reset half-way every time.
+    ASSERT_EQ(run.Wait(), 4) << run.StandardError();
 
     const std::string shown = run.StandardOutput();
     const std::size_t begin = shown.find("\xEF\xBB\xBF");
     ASSERT_NE(begin, std::string::npos) << shown;
-    std::string csv = shown.substr(begin + 3, shown.find("\x1b[K", begin) - begin - 3);
+    // Standard error's next line, the one on the unavailable shop, ends it.
+    const std::size_t end = shown.find("velkor-harvest: completed, except", begin);
+    ASSERT_NE(end, std::string::npos) << shown;
+    std::string csv = shown.substr(begin + 3, end - begin - 3);
     EXPECT_EQ(csv.find('\x1b'), std::string::npos) << csv;
     EXPECT_TRUE(std::ranges::none_of(csv, [](unsigned char c) {
       return (c < 0x20 && c != '\r' && c != '\n') || c == 0x7F;
