@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "HarvestCommand.h"
+#include "JournalHarvestTest.h"
 #include "Program.h"
-#include "support/ShellCommand.h"
 #include "support/StandInMarketplace.h"
-#include "support/TempDir.h"
 #include "support/TextLines.h"
 
 namespace velkor::test {
@@ -28,43 +27,19 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-constexpr char kJournal[] = "h.journal";
 constexpr char kUnavailableLine[] =
     "velkor-harvest: completed, except 1 shops whose pages could not be fetched for now";
 
 // velkor-harvest against a marketplace that turns requests away for a while:
 // waits, repeats, and nothing lost with a journal.
-class RetryHarvestTest : public ::testing::Test {
+class RetryHarvestTest : public JournalHarvestTest {
  protected:
-  static StandInMarketplace::Options Market() {
-    StandInMarketplace::Options options;
-    options.shopsPerPage = 5;
-    return options;
-  }
-
-  int RunToEnd(const std::vector<std::string>& command) {
-    Program run(command, folder_.Path());
-    const int status = run.Wait();
-    lastError_ = run.StandardError();
-    return status;
-  }
-
-  std::vector<std::string> Query(const std::string& sql) const {
-    return Lines(
-        RunShellCommand("sqlite3 " + (folder_ / kJournal).string() + " \"" + sql + "\"").Output);
-  }
-
-  std::string Bytes(const std::string& name) const { return ReadFileBytes(folder_ / name); }
-
   // The targets requested since the first `since` of the log.
   static std::vector<std::string> TargetsSince(const StandInMarketplace& marketplace,
                                                std::size_t since) {
     const std::vector<std::string> targets = marketplace.Targets();
     return {targets.begin() + static_cast<std::ptrdiff_t>(since), targets.end()};
   }
-
-  TempDir folder_;
-  std::string lastError_;
 };
 
 // A shop page that answers 503 on every try leaves its entry for the next run:
