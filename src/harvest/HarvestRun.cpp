@@ -76,14 +76,11 @@ void HarvestRun::RunSearches(int pageCount) {
     return;
   }
   const std::u16string loc = LocValue(settings.Region);
-  for (std::size_t k = 0; k < keywords.size(); ++k) {
-    for (int pageIndex = 0; pageIndex < settings.PageCount; ++pageIndex) {
-      const PagePlace place{static_cast<int>(k), pageIndex};
-      if (plan_->TakesPage(place)) {
-        GetPageInfo(BuildSearchUrl(keywords[k], shopType, loc, goodRate, pageIndex, market_),
-                    keywords[k], pageIndex, place);
-      }
-    }
+  plan_->BeginPass(static_cast<int>(keywords.size()), settings.PageCount);
+  while (const std::optional<PagePlace> place = plan_->NextPage()) {
+    const std::u16string& keyword = keywords.at(static_cast<std::size_t>(place->KeywordIndex));
+    GetPageInfo(BuildSearchUrl(keyword, shopType, loc, goodRate, place->PageIndex, market_),
+                keyword, place->PageIndex, *place);
   }
   window_.WriteStatusLine(u"任务完成");
   window_.ShowInformation(u"任务完成。");
