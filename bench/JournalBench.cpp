@@ -39,15 +39,6 @@ HarvestSettings Settings(int pages) {
           /*unique=*/true};
 }
 
-// The page a worker claims next, as the run asks for it; none when no page is
-// left.
-std::optional<PagePlace> ClaimNextPage(Journal& journal, int pages) {
-  for (int page = 0; page < pages; ++page)
-    if (journal.TakesPage({0, page}))
-      return PagePlace{0, page};
-  return std::nullopt;
-}
-
 // One results page of kShopsPerPage entries, each with a row, as the run
 // tells a journal about it.
 void HandlePage(Journal& journal, const PagePlace& page) {
@@ -74,12 +65,10 @@ constexpr int kPages = 100000;
 
 void MeasurePages(benchmark::State& state, Journal& journal,
                   const test::DelayingRelay* relay = nullptr) {
-  int page = 0;
   const long long tripsBefore = relay ? relay->RoundTrips() : 0;
   for (auto _ : state) {
-    if (journal.TakesPage({0, page}))
-      HandlePage(journal, {0, page});
-    ++page;
+    if (const std::optional<PagePlace> page = journal.NextPage())
+      HandlePage(journal, *page);
   }
   state.counters["per_entry"] = benchmark::Counter(
       kShopsPerPage, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -139,13 +128,13 @@ void BM_PostgresClaimNextPage(benchmark::State& state) {
                "SELECT 0, p FROM generate_series(0, " +
                    std::to_string(page - 2) + ") p");
   // The first claim of a worker also settles what earlier runs left.
-  journal.TakesPage({0, page - 1});
+  journal.NextPage();
   journal.Release();
   long long trips = 0;
   for (auto _ : state) {
     const long long before = relay.RoundTrips();
     const auto start = std::chrono::steady_clock::now();
-    const std::optional<PagePlace> claimed = ClaimNextPage(journal, kHarvestPages);
+    const std::optional<PagePlace> claimed = journal.NextPage();
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     trips += relay.RoundTrips() - before;

@@ -82,15 +82,135 @@ constexpr const char* kHoldsJournal =
     "SELECT EXISTS (SELECT 1 FROM pg_tables "
     "  WHERE schemaname = current_schema() AND tablename = 'schemaversion')";
 
-// Whether the claim on page c holds: its lease has not run out and its
-// worker's connection is still open. A worker that dies with its machine up
-// closes its connection, so its page is free at once; one whose machine or
-// network is lost keeps it until the lease runs out.
-const std::string kClaimHolds =
-    "(c.ClaimExpires > clock_timestamp() AND c.Backend IN (SELECT pid FROM pg_stat_activity))";
+// Whether a claim holds: its lease has not run out and its worker's
+// connection is still open. A worker that dies with its machine up closes its
+// connection, so its page is free at once; one whose machine or network is
+// lost keeps it until the lease runs out. Made for each session, so that no
+// statement spells the rule out again.
+constexpr const char* kClaimRule = R"sql(
+CREATE FUNCTION pg_temp.ClaimHolds(expires timestamptz, backend integer) RETURNS boolean
+LANGUAGE sql VOLATILE AS
+'SELECT coalesce(expires > clock_timestamp() AND backend IN (SELECT pid FROM pg_stat_activity), false)'
+)sql";
 
-// Asked before every page and after every entry: one row, however many pages.
-constexpr const char* kAnyPageFailed = "SELECT Failed FROM HarvestState";
+// $1 the worker, $2 the lease in seconds. Claims the first page in harvest
+// order that is neither finished, held back nor held, unless the harvest has
+// stopped; gives the stop mark, the page claimed with its handled entries
+// (NULLs when none), and how many pages are not finished.
+constexpr const char* kClaimNext = R"sql(
+WITH Stop AS (SELECT Failed FROM HarvestState),
+Unfinished AS (
+  SELECT c.KeywordIndex, c.PageIndex, c.Worker, c.ClaimExpires, c.Backend FROM PageClaims c
+  WHERE NOT c.HeldNoEntries AND NOT EXISTS (SELECT 1 FROM FinishedPages f
+    WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex)),
+Next AS (
+  SELECT c.KeywordIndex, c.PageIndex FROM PageClaims c
+  WHERE NOT c.HeldNoEntries
+    AND NOT (c.Worker IS NOT NULL AND pg_temp.ClaimHolds(c.ClaimExpires, c.Backend))
+    AND NOT EXISTS (SELECT 1 FROM FinishedPages f
+      WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex)
+    AND NOT (SELECT Failed FROM Stop)
+  ORDER BY c.KeywordIndex, c.PageIndex LIMIT 1 FOR UPDATE SKIP LOCKED),
+Claimed AS (
+  UPDATE PageClaims c SET Worker = $1, Backend = pg_backend_pid(),
+    ClaimExpires = clock_timestamp() + make_interval(secs => $2::integer)
+  FROM Next WHERE c.KeywordIndex = Next.KeywordIndex AND c.PageIndex = Next.PageIndex
+  RETURNING c.KeywordIndex, c.PageIndex)
+SELECT (SELECT Failed FROM Stop), k.KeywordIndex, k.PageIndex,
+  array_to_string(ARRAY(SELECT h.EntryNumber FROM HandledEntries h
+    WHERE h.KeywordIndex = k.KeywordIndex AND h.PageIndex = k.PageIndex), ','),
+  (SELECT count(*) FROM Unfinished)
+FROM (SELECT 1) AS One LEFT JOIN Claimed k ON true
+)sql";
+
+// $1 keyword, $2 page, $3 worker, $4 lease: the lease renewed while it holds.
+constexpr const char* kRenewLease = R"sql(
+UPDATE PageClaims SET Backend = pg_backend_pid(),
+  ClaimExpires = clock_timestamp() + make_interval(secs => $4::integer)
+WHERE KeywordIndex = $1::integer AND PageIndex = $2::integer AND Worker = $3
+  AND ClaimExpires > clock_timestamp()
+)sql";
+
+// $1 to $4 as kRenewLease, $5 the shop, $6 the entry. Renews the lease and,
+// while it holds, claims the shop unless an entry that was handled keeps it or
+// a live worker is about to fetch it; a claim whose worker's lease ran out has
+// lapsed, and this entry's own claim, asked again, holds. Gives whether the
+// lease held and whether the shop is this entry's.
+constexpr const char* kTakeShop = R"sql(
+WITH Lease AS (
+  UPDATE PageClaims SET ClaimExpires = clock_timestamp() + make_interval(secs => $4::integer)
+  WHERE KeywordIndex = $1::integer AND PageIndex = $2::integer AND Worker = $3
+    AND ClaimExpires > clock_timestamp()
+  RETURNING 1),
+Taken AS (
+  INSERT INTO ShopClaims AS s (ShopUrl, KeywordIndex, PageIndex, EntryNumber, Worker)
+  SELECT $5, $1::integer, $2::integer, $6::integer, $3 WHERE EXISTS (SELECT 1 FROM Lease)
+  ON CONFLICT (ShopUrl) DO UPDATE SET KeywordIndex = excluded.KeywordIndex,
+    PageIndex = excluded.PageIndex, EntryNumber = excluded.EntryNumber, Worker = excluded.Worker
+  WHERE (s.KeywordIndex, s.PageIndex, s.EntryNumber, s.Worker)
+        = (excluded.KeywordIndex, excluded.PageIndex, excluded.EntryNumber, excluded.Worker)
+     OR (NOT EXISTS (SELECT 1 FROM HandledEntries h WHERE h.KeywordIndex = s.KeywordIndex
+           AND h.PageIndex = s.PageIndex AND h.EntryNumber = s.EntryNumber)
+         AND NOT EXISTS (SELECT 1 FROM PageClaims c WHERE c.KeywordIndex = s.KeywordIndex
+           AND c.PageIndex = s.PageIndex AND c.Worker = s.Worker
+           AND pg_temp.ClaimHolds(c.ClaimExpires, c.Backend)))
+  RETURNING 1)
+SELECT EXISTS (SELECT 1 FROM Lease), EXISTS (SELECT 1 FROM Taken)
+)sql";
+
+// $1 to $4 as kRenewLease, $5 the entry, $6 its shop, $7 whether it is the
+// page's last, $8 whether it gave a row, $9 to $15 the row. While the lease
+// holds: renews it (the last entry ends it), keeps the entry and its row and
+// finishes the page after its last entry. Gives whether the lease held and the
+// stop mark.
+constexpr const char* kKeepEntry = R"sql(
+WITH Lease AS (
+  UPDATE PageClaims SET ClaimExpires =
+    CASE WHEN $7::boolean THEN NULL ELSE clock_timestamp() + make_interval(secs => $4::integer) END
+  WHERE KeywordIndex = $1::integer AND PageIndex = $2::integer AND Worker = $3
+    AND ClaimExpires > clock_timestamp()
+  RETURNING 1),
+Entry AS (
+  INSERT INTO HandledEntries (KeywordIndex, PageIndex, EntryNumber, ShopUrl)
+  SELECT $1::integer, $2::integer, $5::integer, $6 WHERE EXISTS (SELECT 1 FROM Lease)),
+Kept AS (
+  INSERT INTO Rows (KeywordIndex, PageIndex, EntryNumber, ShopTitle, WangwangId, Address, Sales,
+    Contact, MainBusiness, ShopUrl)
+  SELECT $1::integer, $2::integer, $5::integer, $9, $10, $11, $12, $13, $14, $15
+  WHERE $8::boolean AND EXISTS (SELECT 1 FROM Lease)),
+Finished AS (
+  INSERT INTO FinishedPages (KeywordIndex, PageIndex)
+  SELECT $1::integer, $2::integer WHERE $7::boolean AND EXISTS (SELECT 1 FROM Lease)
+  ON CONFLICT DO NOTHING)
+SELECT EXISTS (SELECT 1 FROM Lease), (SELECT Failed FROM HarvestState)
+)sql";
+
+// $1 to $3 as kRenewLease: a page whose entries were all kept before is
+// finished, while its lease holds.
+constexpr const char* kFinishPage = R"sql(
+WITH Lease AS (
+  UPDATE PageClaims SET ClaimExpires = NULL
+  WHERE KeywordIndex = $1::integer AND PageIndex = $2::integer AND Worker = $3
+    AND ClaimExpires > clock_timestamp()
+  RETURNING 1)
+INSERT INTO FinishedPages (KeywordIndex, PageIndex)
+SELECT $1::integer, $2::integer WHERE EXISTS (SELECT 1 FROM Lease) ON CONFLICT DO NOTHING
+)sql";
+
+// $1 the worker. One that starts while no other works on the harvest starts a
+// new run of it: a failed page and pages that held no entries are asked for
+// again. One that joins workers at work leaves their marks alone.
+constexpr const char* kJoin = R"sql(
+WITH Alone AS (
+  SELECT NOT EXISTS (SELECT 1 FROM PageClaims c
+    WHERE c.Worker <> $1 AND pg_temp.ClaimHolds(c.ClaimExpires, c.Backend)) AS Yes),
+Cleared AS (
+  UPDATE PageClaims SET Failed = false, HeldNoEntries = false
+  WHERE (Failed OR HeldNoEntries) AND (SELECT Yes FROM Alone)),
+Restarted AS (
+  UPDATE HarvestState SET Failed = false WHERE (SELECT Yes FROM Alone))
+SELECT 1
+)sql";
 
 std::string Number(int value) {
   return std::to_string(value);
@@ -130,6 +250,8 @@ std::u16string PostgresJournal::StoppedMessage() const {
 PostgresJournal::PostgresJournal(std::string_view uri, std::chrono::seconds lease) : lease_(lease) {
   Guarded([&] {
     connection_ = std::make_unique<PostgresConnection>(uri);
+    connection_->Configure(SessionLimits(lease_));
+    connection_->ExecuteScript(kClaimRule);
     worker_ = WorkerName(*connection_);
     Identify();
   });
@@ -145,8 +267,8 @@ void PostgresJournal::Identify() {
   const PostgresResult version = connection_->Execute(
       "SELECT count(*) FILTER (WHERE tablename = 'schemaversion') > 0, count(*) "
       "FROM pg_tables WHERE schemaname = current_schema()");
-  if (version.Value(0, 0) == "f") {
-    if (version.Value(0, 1) != "0")
+  if (!version.Boolean(0, 0)) {
+    if (version.Integer(0, 1) != 0)
       throw JournalRefusal(
           FromUtf8("The database '" + Name() + "' holds other tables than a harvest journal."));
     return;
@@ -172,7 +294,7 @@ void PostgresJournal::Begin(const HarvestSettings& settings) {
   Guarded([&] {
     PostgresTransaction transaction(*connection_);
     connection_->Execute(kCreationLock);
-    if (connection_->Execute(kHoldsJournal).Value(0, 0) == "t") {
+    if (connection_->Execute(kHoldsJournal).Boolean(0, 0)) {
       // Another worker made it meanwhile: join it if it is this harvest.
       Load();
       if (const auto difference = FirstDifference(*settings_, settings, EverySetting())) {
@@ -205,10 +327,8 @@ bool PostgresJournal::Finished() const {
     return false;
   return Guarded([&] {
     return connection_
-               ->Execute(
-                   "SELECT (SELECT count(*) FROM FinishedPages) = (SELECT count(*) FROM "
-                   "PageClaims)")
-               .Value(0, 0) == "t";
+        ->Execute("SELECT (SELECT count(*) FROM FinishedPages) = (SELECT count(*) FROM PageClaims)")
+        .Boolean(0, 0);
   });
 }
 
@@ -230,67 +350,57 @@ std::vector<ShopRecord> PostgresJournal::Rows() {
   return rows;
 }
 
-// A worker that starts while no other works on the harvest starts a new run of
-// it: a failed page and pages that held no entries are asked for again. One
-// that joins workers at work leaves their marks alone.
+std::vector<std::pair<std::string, std::string>> PostgresJournal::SessionLimits(
+    std::chrono::seconds lease) {
+  const long long seconds = std::max<long long>(lease.count(), 1);
+  const std::string quarter = std::to_string(std::max<long long>(seconds * 1000 / 4, 1000));
+  // Silent for a quarter of the lease, then three probes a twelfth apart:
+  // the server gives up on a lost machine after half of it.
+  return {{"statement_timeout", quarter},
+          {"idle_in_transaction_session_timeout", quarter},
+          {"tcp_keepalives_idle", std::to_string(std::max<long long>(seconds / 4, 1))},
+          {"tcp_keepalives_interval", std::to_string(std::max<long long>(seconds / 12, 1))},
+          {"tcp_keepalives_count", "3"}};
+}
+
 void PostgresJournal::Join() {
-  PostgresTransaction transaction(*connection_);
-  const bool alone = connection_
-                         ->Execute(
-                             "SELECT NOT EXISTS (SELECT 1 FROM PageClaims c "
-                             "  WHERE c.Worker <> $1 AND " +
-                                 kClaimHolds + ")",
-                             {worker_})
-                         .Value(0, 0) == "t";
-  if (alone) {
-    connection_->Execute(
-        "UPDATE PageClaims SET Failed = false, HeldNoEntries = false "
-        "WHERE Failed OR HeldNoEntries");
-    connection_->Execute("UPDATE HarvestState SET Failed = false");
-  }
-  transaction.Commit();
+  connection_->Execute(kJoin, {worker_});
   joined_ = true;
 }
 
-bool PostgresJournal::TakesPage(const PagePlace& page) {
-  if (stopped_)
-    return false;
-  return Guarded([&] {
-    if (!joined_)
-      Join();
-    PostgresTransaction transaction(*connection_);
-    if (connection_->Execute(kAnyPageFailed).Value(0, 0) == "t")
-      throw JournalFailure(StoppedMessage());
-    const std::vector<std::optional<std::string>> place = ClaimOf(page);
-    const PostgresResult claim = connection_->Execute(
-        "SELECT c.Worker IS NULL OR c.Worker = $3 OR NOT " + kClaimHolds +
-            ", "
-            "  c.HeldNoEntries, "
-            "  EXISTS (SELECT 1 FROM FinishedPages f "
-            "          WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex) "
-            "FROM PageClaims c WHERE c.KeywordIndex = $1 AND c.PageIndex = $2 "
-            "FOR UPDATE SKIP LOCKED",
-        place);
-    // No row: another worker is claiming it this moment.
-    if (claim.Rows() == 0 || claim.Value(0, 0) != "t" || claim.Value(0, 1) == "t" ||
-        claim.Value(0, 2) == "t")
-      return false;
-    connection_->Execute(
-        "UPDATE PageClaims SET Worker = $3, Backend = pg_backend_pid(), "
-        "  ClaimExpires = clock_timestamp() + make_interval(secs => $4::integer) "
-        "WHERE KeywordIndex = $1 AND PageIndex = $2",
-        {place[0], place[1], place[2], LeaseSeconds()});
-    const PostgresResult handled = connection_->Execute(
-        "SELECT EntryNumber FROM HandledEntries WHERE KeywordIndex = $1 AND PageIndex = $2",
-        {place[0], place[1]});
-    transaction.Commit();
+long long PostgresJournal::ClaimNext() {
+  if (!joined_)
+    Join();
+  const auto asked = std::chrono::steady_clock::now();
+  const PostgresResult claim = connection_->Execute(kClaimNext, {worker_, LeaseSeconds()});
+  if (claim.Boolean(0, 0)) {
+    stopped_ = true;
+    throw JournalFailure(StoppedMessage());
+  }
+  held_.reset();
+  if (claim.Value(0, 1)) {
+    held_ = PagePlace{static_cast<int>(claim.Integer(0, 1)), static_cast<int>(claim.Integer(0, 2))};
+    renewed_ = asked;
     handledOnPage_.clear();
-    for (int row = 0; row < handled.Rows(); ++row)
-      handledOnPage_.insert(std::stoi(*handled.Value(row, 0)));
-    held_ = page;
-    renewed_ = std::chrono::steady_clock::now();
-    return true;
-  });
+    const std::string handled = claim.Value(0, 3).value_or("");
+    for (std::size_t at = 0; at < handled.size();) {
+      const std::size_t comma = std::min(handled.find(',', at), handled.size());
+      handledOnPage_.insert(std::stoi(handled.substr(at, comma - at)));
+      at = comma + 1;
+    }
+  }
+  return claim.Integer(0, 4);
+}
+
+std::optional<PagePlace> PostgresJournal::NextPage() {
+  if (stopped_)
+    return std::nullopt;
+  if (claimedAhead_) {
+    claimedAhead_ = false;
+    return held_;
+  }
+  Guarded([&] { ClaimNext(); });
+  return held_;
 }
 
 // A page this worker no longer holds (its lease ran out and another took it
@@ -300,40 +410,31 @@ bool PostgresJournal::HandledBefore(const PagePlace& page, int entryNumber) {
   return held_ != page || handledOnPage_.contains(entryNumber);
 }
 
+bool PostgresJournal::LeaseStillHeld() {
+  if (std::chrono::steady_clock::now() - renewed_ <= lease_)
+    return true;
+  if (Guarded([&] { return RenewLease(); }))
+    return true;
+  held_.reset();
+  return false;
+}
+
 bool PostgresJournal::TakesShop(const std::u16string& shopUrl) {
-  if (!settings_ || !settings_->Unique || !held_)
+  if (!held_)
     return true;
+  if (!settings_ || !settings_->Unique)
+    return LeaseStillHeld();
   return Guarded([&] {
-    PostgresTransaction transaction(*connection_);
-    const std::vector<std::optional<std::string>> claim = {
-        ToUtf8(shopUrl), Number(held_->KeywordIndex), Number(held_->PageIndex),
-        Number(entryInHand_), worker_};
-    if (connection_
-            ->Execute(
-                "INSERT INTO ShopClaims (ShopUrl, KeywordIndex, PageIndex, EntryNumber, Worker) "
-                "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (ShopUrl) DO NOTHING",
-                claim)
-            .AffectedRows() == 0) {
-      // Kept by an entry that was handled, or about to be fetched by a live
-      // worker: not again. A claim whose worker's lease ran out has lapsed.
-      const PostgresResult held = connection_->Execute(
-          "SELECT EXISTS (SELECT 1 FROM HandledEntries h WHERE h.KeywordIndex = s.KeywordIndex "
-          "    AND h.PageIndex = s.PageIndex AND h.EntryNumber = s.EntryNumber) "
-          "  OR EXISTS (SELECT 1 FROM PageClaims c WHERE c.KeywordIndex = s.KeywordIndex "
-          "    AND c.PageIndex = s.PageIndex AND c.Worker = s.Worker AND " +
-              kClaimHolds +
-              ") "
-              "FROM ShopClaims s WHERE s.ShopUrl = $1 FOR UPDATE",
-          {claim[0]});
-      if (held.Value(0, 0) == "t")
-        return false;
-      connection_->Execute(
-          "UPDATE ShopClaims SET KeywordIndex = $2, PageIndex = $3, EntryNumber = $4, Worker = $5 "
-          "WHERE ShopUrl = $1",
-          claim);
+    const auto asked = std::chrono::steady_clock::now();
+    std::vector<std::optional<std::string>> parameters = ClaimOf(*held_);
+    parameters.insert(parameters.end(), {LeaseSeconds(), ToUtf8(shopUrl), Number(entryInHand_)});
+    const PostgresResult taken = connection_->Execute(kTakeShop, parameters);
+    if (!taken.Boolean(0, 0)) {
+      held_.reset();
+      return false;
     }
-    transaction.Commit();
-    return true;
+    renewed_ = asked;
+    return taken.Boolean(0, 1);
   });
 }
 
@@ -357,72 +458,48 @@ void PostgresJournal::PageCut(const PagePlace& page, int entryCount) {
   held_.reset();
 }
 
-// Renews the lease of the held page, in the transaction open; false when it
-// has run out, and the page is no longer this worker's.
+// False when the lease has run out, and the page is no longer this worker's.
 bool PostgresJournal::RenewLease() {
+  const auto asked = std::chrono::steady_clock::now();
   std::vector<std::optional<std::string>> claim = ClaimOf(*held_);
   claim.push_back(LeaseSeconds());
-  const bool holds =
-      connection_
-          ->Execute(
-              "UPDATE PageClaims "
-              "SET ClaimExpires = clock_timestamp() + make_interval(secs => $4::integer) "
-              "WHERE KeywordIndex = $1 AND PageIndex = $2 AND Worker = $3 "
-              "  AND ClaimExpires > clock_timestamp()",
-              claim)
-          .AffectedRows() == 1;
-  renewed_ = std::chrono::steady_clock::now();
+  const bool holds = connection_->Execute(kRenewLease, claim).AffectedRows() == 1;
+  if (holds)
+    renewed_ = asked;
   return holds;
-}
-
-void PostgresJournal::MarkFinished(const PagePlace& page) {
-  const std::vector<std::optional<std::string>> place = {Number(page.KeywordIndex),
-                                                         Number(page.PageIndex)};
-  connection_->Execute(
-      "INSERT INTO FinishedPages (KeywordIndex, PageIndex) VALUES ($1, $2) ON CONFLICT DO NOTHING",
-      place);
-  // The worker stays, for a reader to see who finished the page.
-  connection_->Execute(
-      "UPDATE PageClaims SET ClaimExpires = NULL WHERE KeywordIndex = $1 AND PageIndex = $2",
-      place);
 }
 
 void PostgresJournal::EntryHandled(const HandledEntry& entry) {
   if (held_ != entry.Page)
     return;
-  const bool failedElsewhere = Guarded([&] {
-    PostgresTransaction transaction(*connection_);
-    if (!RenewLease()) {
-      held_.reset();
-      return false;
-    }
-    const std::string k = Number(entry.Page.KeywordIndex);
-    const std::string p = Number(entry.Page.PageIndex);
-    const std::string e = Number(entry.EntryNumber);
-    connection_->Execute(
-        "INSERT INTO HandledEntries (KeywordIndex, PageIndex, EntryNumber, ShopUrl) "
-        "VALUES ($1, $2, $3, $4)",
-        {k, p, e, ToUtf8(entry.ShopUrl)});
-    if (entry.Row) {
-      const ShopRecord& row = *entry.Row;
-      connection_->Execute(
-          "INSERT INTO Rows (KeywordIndex, PageIndex, EntryNumber, ShopTitle, WangwangId, "
-          "Address, Sales, Contact, MainBusiness, ShopUrl) "
-          "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
-          {k, p, e, ToUtf8(row.ShopTitle), ToUtf8(row.WangwangId), ToUtf8(row.Address),
-           ToUtf8(row.Sales), ToUtf8(row.Contact), ToUtf8(row.MainBusiness), ToUtf8(row.ShopUrl)});
-    }
-    const bool lastOfPage = entry.EntryNumber >= entriesToHandle_;
-    if (lastOfPage)
-      MarkFinished(entry.Page);
-    const bool failed = connection_->Execute(kAnyPageFailed).Value(0, 0) == "t";
-    transaction.Commit();
+  const bool lastOfPage = entry.EntryNumber >= entriesToHandle_;
+  const auto asked = std::chrono::steady_clock::now();
+  std::vector<std::optional<std::string>> parameters = ClaimOf(entry.Page);
+  parameters.insert(parameters.end(),
+                    {LeaseSeconds(), Number(entry.EntryNumber), ToUtf8(entry.ShopUrl),
+                     lastOfPage ? "true" : "false", entry.Row ? "true" : "false"});
+  const auto field = [&](std::u16string ShopRecord::*member) -> std::optional<std::string> {
+    if (!entry.Row)
+      return std::nullopt;
+    return ToUtf8((*entry.Row).*member);
+  };
+  for (std::u16string ShopRecord::*member :
+       {&ShopRecord::ShopTitle, &ShopRecord::WangwangId, &ShopRecord::Address, &ShopRecord::Sales,
+        &ShopRecord::Contact, &ShopRecord::MainBusiness, &ShopRecord::ShopUrl})
+    parameters.push_back(field(member));
+  const auto [held, stopped] = Guarded([&] {
+    const PostgresResult kept = connection_->Execute(kKeepEntry, parameters);
+    return std::pair(kept.Boolean(0, 0), kept.Boolean(0, 1));
+  });
+  if (!held) {
+    held_.reset();
+  } else {
+    renewed_ = asked;
     handledOnPage_.insert(entry.EntryNumber);
     if (lastOfPage)
       held_.reset();
-    return failed;
-  });
-  if (failedElsewhere) {
+  }
+  if (stopped) {
     stopped_ = true;
     throw JournalFailure(StoppedMessage());
   }
@@ -433,12 +510,7 @@ void PostgresJournal::EntryHandled(const HandledEntry& entry) {
 void PostgresJournal::PageFinished(const PagePlace& page) {
   if (held_ != page)
     return;
-  Guarded([&] {
-    PostgresTransaction transaction(*connection_);
-    if (RenewLease())
-      MarkFinished(page);
-    transaction.Commit();
-  });
+  Guarded([&] { connection_->Execute(kFinishPage, ClaimOf(page)); });
   held_.reset();
 }
 
@@ -485,23 +557,11 @@ void PostgresJournal::Release() noexcept {
 
 Journal::Outlook PostgresJournal::Look() {
   return Guarded([&] {
-    const PostgresResult look = connection_->Execute(
-        "SELECT "
-        "  count(*) FILTER (WHERE f.KeywordIndex IS NULL AND NOT c.HeldNoEntries "
-        "    AND c.Worker <> $1 AND " +
-            kClaimHolds +
-            "), "
-            "  count(*) FILTER (WHERE f.KeywordIndex IS NULL AND NOT c.HeldNoEntries "
-            "    AND (c.Worker IS NULL OR NOT " +
-            kClaimHolds +
-            ")), "
-            "  (SELECT Failed FROM HarvestState) "
-            "FROM PageClaims c LEFT JOIN FinishedPages f USING (KeywordIndex, PageIndex)",
-        {worker_});
-    if (look.Value(0, 2) == "t")
-      throw JournalFailure(StoppedMessage());
-    const auto number = [&](int column) { return std::stoi(*look.Value(0, column)); };
-    return Outlook{number(0), number(1)};
+    const long long unfinished = ClaimNext();
+    claimedAhead_ = held_.has_value();
+    if (claimedAhead_)
+      return Outlook{0, 1};
+    return Outlook{static_cast<int>(unfinished), 0};
   });
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "journal/Journal.h"
@@ -30,14 +31,20 @@ namespace velkor {
 //   ShopClaims(ShopUrl, KeywordIndex, PageIndex, EntryNumber, Worker)
 //                                          with --unique: who fetches a shop
 //
-// A worker claims a results page before it requests it, in harvest order,
-// with a lease that runs out lease after its last renewal; the claim row is
-// taken with SELECT ... FOR UPDATE SKIP LOCKED, so that workers never wait on
-// each other's claims. Each handled entry is one transaction, kept only while
-// its worker's lease holds; the lease is renewed with it. A worker that dies
-// loses its entry in flight, and once its lease has run out another worker
-// takes the page over, skipping the entries kept. Times are the database
-// server's, so that the workers' clocks need not agree.
+// A worker claims the next free results page in harvest order with one
+// statement, with a lease that runs out lease after its last renewal; the claim
+// row is taken with FOR UPDATE SKIP LOCKED, so that workers never wait on each
+// other's claims. A claim holds while its lease runs and its worker's
+// connection lives (pg_temp.ClaimHolds). Every statement after the harvest is
+// made stands alone and holds no lock past itself, so that a worker frozen or
+// cut off at any moment holds nothing but its lease: each handled entry is one
+// statement, kept only while its worker's lease holds, which it renews; with
+// one row per shop, the shop's claim before its fetch is one more. A worker
+// that dies loses its entry in flight, and once its lease has run out another
+// worker takes the page over, skipping the entries kept. Times are the
+// database server's, so that the workers' clocks need not agree; the session's
+// time-outs and the server's keepalives end a lost worker's session within
+// its lease.
 class PostgresJournal : public Journal {
  public:
   static constexpr int kSchemaVersion = 1;
@@ -56,7 +63,7 @@ class PostgresJournal : public Journal {
   bool Finished() const override;
   std::vector<ShopRecord> Rows() override;
 
-  bool TakesPage(const PagePlace& page) override;
+  std::optional<PagePlace> NextPage() override;
   bool HandledBefore(const PagePlace& page, int entryNumber) override;
   bool TakesShop(const std::u16string& shopUrl) override;
 
@@ -65,6 +72,7 @@ class PostgresJournal : public Journal {
   void EntryHandled(const HandledEntry& entry) override;
   void PageFinished(const PagePlace& page) override;
 
+  // Claims a free page when there is one, which the next NextPage gives.
   Outlook Look() override;
   // Renews the lease of the page in hand once a fifth of it has passed.
   void KeepAlive() noexcept override;
@@ -74,6 +82,10 @@ class PostgresJournal : public Journal {
   // its lease to run out. Never throws.
   void Release() noexcept;
 
+  // The session's limits for a lease: a statement, an idle transaction and the
+  // server's keepalives on a silent connection all end well within it.
+  static std::vector<std::pair<std::string, std::string>> SessionLimits(std::chrono::seconds lease);
+
  private:
   std::vector<std::optional<std::string>> ClaimOf(const PagePlace& page) const;
   std::string LeaseSeconds() const;
@@ -81,8 +93,13 @@ class PostgresJournal : public Journal {
   void Identify();
   void Load();
   void Join();
+  // Claims the next free page into held_; the pages not finished, claimed or
+  // not, before this claim.
+  long long ClaimNext();
   bool RenewLease();
-  void MarkFinished(const PagePlace& page);
+  // Before a shop is requested: a page whose lease may have run out by this
+  // worker's clock is renewed first; false when it is lost.
+  bool LeaseStillHeld();
   template <class Work>
   auto Guarded(Work work) const;
 
@@ -91,6 +108,7 @@ class PostgresJournal : public Journal {
   std::chrono::seconds lease_;
   std::optional<HarvestSettings> settings_;
   std::optional<PagePlace> held_;  // the page this worker holds
+  bool claimedAhead_ = false;      // by Look, for the next NextPage
   bool cut_ = false;               // whether the page in hand was fetched
   int entriesToHandle_ = 0;
   int entryInHand_ = 0;

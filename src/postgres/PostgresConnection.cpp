@@ -69,6 +69,19 @@ PostgresResult PostgresConnection::Execute(
                               nullptr, 0));
 }
 
+void PostgresConnection::Configure(
+    const std::vector<std::pair<std::string, std::string>>& parameters) {
+  std::string sql = "SELECT 1";
+  std::vector<std::optional<std::string>> values;
+  for (const auto& [name, value] : parameters) {
+    values.emplace_back(name);
+    values.emplace_back(value);
+    sql += ", set_config($" + std::to_string(values.size() - 1) + ", $" +
+           std::to_string(values.size()) + ", false)";
+  }
+  Execute(sql, values);
+}
+
 void PostgresConnection::ExecuteScript(std::string_view sql) {
   Checked(PQexec(connection_, std::string(sql).c_str()));
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "postgres/PostgresResult.h"
@@ -23,6 +24,9 @@ class PostgresConnection {
 
   // The URI as messages show it.
   const std::string& ShownUri() const { return shownUri_; }
+
+  // Sets these run-time parameters (name, value) for the rest of the session.
+  void Configure(const std::vector<std::pair<std::string, std::string>>& parameters);
 
   // Runs one statement; $1, $2, ... take the parameters in order, nullopt as NULL.
   PostgresResult Execute(std::string_view sql,

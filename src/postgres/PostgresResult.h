@@ -20,6 +20,10 @@ class PostgresResult {
   int Rows() const;
   // The value in row, column; nullopt for NULL.
   std::optional<std::string> Value(int row, int column) const;
+  // The boolean in row, column; a DatabaseFailure for NULL or anything else.
+  bool Boolean(int row, int column) const;
+  // The whole number in row, column; a DatabaseFailure for NULL or anything else.
+  long long Integer(int row, int column) const;
   // How many rows an INSERT, UPDATE or DELETE touched.
   long long AffectedRows() const;
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "HarvestCommand.h"
 #include "Program.h"
 #include "platform/Utf.h"
+#include "support/DelayingRelay.h"
 #include "support/PostgresServer.h"
 #include "support/StandInMarketplace.h"
 #include "support/TempDir.h"
@@ -157,6 +159,66 @@ TEST_F(SharedHarvestTest, AKilledWorkersPageIsTakenOverWithoutWaitingForItsLease
   }
   EXPECT_LE(again, 2) << "only the shop in flight, perhaps with its redirect, comes again";
   EXPECT_EQ(Output("survivor"), SingleRun(marketplace));
+}
+
+// A worker frozen (SIGSTOP) with a statement of its entry on its way, 10 ms
+// from its database, holds no lock that keeps its page from the others: once
+// its lease has run out the other worker takes the page over, skipping what
+// was kept. Meanwhile the other waits, asking once a wait, with no pass that
+// finds nothing. Resumed, the frozen worker's own clock tells it the lease may
+// be gone: it asks first and requests no shop of the page it lost.
+TEST_F(SharedHarvestTest, AFrozenWorkersPageIsTakenOverWhenItsLeaseRunsOutWithoutSpinning) {
+  constexpr auto kLease = 12s;
+  StandInMarketplace marketplace(Market());
+  DelayingRelay farAway(server_.Port(), 10ms);
+  const DelayingRelay counted(server_.Port(), 0ms);
+  const auto command = [&](const DelayingRelay& relay) {
+    return HarvestCommand(
+        marketplace, {"--journal", server_.Uri("harvest", relay.Port()), "--claim-expiry", "12",
+                      "--pages", "3", "--output", "rows.csv", kKeywords});
+  };
+  std::unique_ptr<Program> frozen = Start(command(farAway), "frozen");
+  AwaitEntries(*frozen, 2);
+  std::atomic<bool> stopped = false;
+  farAway.OnNextRequest([&] {
+    frozen->Signal(SIGSTOP);
+    stopped = true;
+  });
+  while (!stopped)
+    std::this_thread::sleep_for(1ms);
+  const auto frozenAt = std::chrono::steady_clock::now();
+  std::unique_ptr<Program> taker = Start(command(counted), "taker");
+
+  // The other five pages take the taker some six seconds.
+  const auto limit = frozenAt + kLease;
+  while (taker->StandardError().find("Waiting for 1 results pages") == std::string::npos &&
+         std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_THAT(taker->StandardError(), HasSubstr("Waiting for 1 results pages"));
+  const auto waitingFrom = std::chrono::steady_clock::now();
+  const long long tripsBeforeWaiting = counted.RoundTrips();
+  ASSERT_EQ(taker->Wait(), 0) << taker->StandardError();
+  const auto takenOver = std::chrono::steady_clock::now();
+  EXPECT_LE(takenOver - frozenAt, kLease + 8s) << "taken over by the lease";
+  const double waitedSeconds = std::chrono::duration<double>(takenOver - waitingFrom).count();
+  // Once a second while it waits, then the page taken over: its claim, its
+  // few entries, the next claim and the rows written out.
+  EXPECT_LE(counted.RoundTrips() - tripsBeforeWaiting, waitedSeconds * 2 + 16)
+      << "over " << waitedSeconds << " s of waiting";
+  EXPECT_LE(Occurrences(taker->StandardError(), "任务完成。"), 2) << taker->StandardError();
+
+  frozen->Signal(SIGCONT);
+  ASSERT_EQ(frozen->Wait(), 0) << frozen->StandardError();
+  int resultsPagesAgain = 0;
+  for (const auto& [target, count] : Counted(marketplace.Targets())) {
+    const bool resultsPage = target.starts_with("/search?");
+    EXPECT_EQ(count, resultsPage && count == 2 ? 2 : 1) << target;
+    resultsPagesAgain += resultsPage && count == 2 ? 1 : 0;
+  }
+  EXPECT_EQ(resultsPagesAgain, 1) << "the page taken over, and no shop again";
+  const std::string once = SingleRun(marketplace);
+  EXPECT_EQ(Output("taker"), once);
+  EXPECT_EQ(Output("frozen"), once);
 }
 
 // With one row per shop, workers never list or fetch a shop twice, and the

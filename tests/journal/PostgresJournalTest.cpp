@@ -13,6 +13,7 @@
 #include "platform/AsciiText.h"
 #include "platform/MessageOf.h"
 #include "platform/Utf.h"
+#include "postgres/PostgresConnection.h"
 #include "support/PostgresServer.h"
 
 namespace velkor::test {
@@ -30,6 +31,10 @@ HandledEntry Entry(PagePlace page, int number, const std::u16string& shop, bool 
   if (row)
     entry.Row = ShopRecord{u"99", u"a:店" + shop, u"ww" + shop, u"浙江", u"10", u"", u"女装", shop};
   return entry;
+}
+
+std::optional<PagePlace> Page(int keywordIndex, int pageIndex) {
+  return PagePlace{keywordIndex, pageIndex};
 }
 
 std::string Message(const std::exception& failure) {
@@ -108,27 +113,33 @@ TEST_F(PostgresJournalTest, ADatabaseOfOtherTablesOrAnotherVersionIsRefused) {
 TEST_F(PostgresJournalTest, EachPageIsClaimedByOneWorkerAndRowsComeInHarvestOrder) {
   auto first = Worker();
   auto second = Worker();
-  ASSERT_TRUE(first->TakesPage({0, 0}));
-  EXPECT_FALSE(second->TakesPage({0, 0}));
-  ASSERT_TRUE(second->TakesPage({0, 1}));
-  EXPECT_EQ(second->Look().HeldByOthers, 1) << "the first worker's page";
+  EXPECT_EQ(first->NextPage(), Page(0, 0));
+  EXPECT_EQ(second->NextPage(), Page(0, 1)) << "the first worker holds its page";
 
   second->PageCut({0, 1}, 1);
   second->EntryHandled(Entry({0, 1}, 1, u"s3"));
   first->PageCut({0, 0}, 2);
   first->EntryHandled(Entry({0, 0}, 1, u"s1"));
   first->EntryHandled(Entry({0, 0}, 2, u"s2", /*row=*/false));
-  for (const PagePlace page : {PagePlace{0, 0}, PagePlace{0, 1}}) {
-    EXPECT_FALSE(first->TakesPage(page));
-    EXPECT_FALSE(second->TakesPage(page));
-  }
+  EXPECT_EQ(second->NextPage(), Page(1, 0)) << "finished pages are not claimed again";
+  EXPECT_EQ(first->NextPage(), Page(1, 1));
+  first->PageCut({1, 1}, 0);
+  EXPECT_EQ(first->NextPage(), std::nullopt);
   EXPECT_FALSE(first->Finished());
   std::vector<std::u16string> rows;
   for (const ShopRecord& row : second->Rows())
     rows.push_back(row.RowNumber + u" " + row.ShopUrl);
   EXPECT_THAT(rows, ElementsAre(u"1 s1", u"2 s3"));
-  EXPECT_EQ(second->Look().HeldByOthers, 0);
-  EXPECT_EQ(second->Look().Claimable, 2) << "the second keyword's pages";
+
+  // Once a worker has gone through its pages, it waits for the others' or
+  // claims one that is free again, which its next pass begins with.
+  const Journal::Outlook waiting = first->Look();
+  EXPECT_EQ(waiting.HeldByOthers, 1) << "the second worker's page";
+  EXPECT_EQ(waiting.Claimable, 0);
+  second->Release();
+  EXPECT_EQ(first->Look().Claimable, 1);
+  EXPECT_EQ(first->NextPage(), Page(1, 0));
+  EXPECT_EQ(first->NextPage(), std::nullopt);
 }
 
 // A worker that stops renewing loses its page once the lease runs out: another
@@ -136,16 +147,20 @@ TEST_F(PostgresJournalTest, EachPageIsClaimedByOneWorkerAndRowsComeInHarvestOrde
 TEST_F(PostgresJournalTest, ALapsedClaimIsTakenOverAndTheLateWorkerKeepsNothing) {
   auto lost = Worker(1s);
   auto other = Worker(1s);
-  ASSERT_TRUE(lost->TakesPage({0, 0}));
+  ASSERT_EQ(lost->NextPage(), Page(0, 0));
   lost->PageCut({0, 0}, 3);
   lost->EntryHandled(Entry({0, 0}, 1, u"s1"));
-  EXPECT_FALSE(other->TakesPage({0, 0}));
+  EXPECT_EQ(other->NextPage(), Page(0, 1));
+  other->Release();
   std::this_thread::sleep_for(1500ms);
-  EXPECT_EQ(other->Look().Claimable, 4);
-  ASSERT_TRUE(other->TakesPage({0, 0}));
+  ASSERT_EQ(other->NextPage(), Page(0, 0)) << "the lapsed page comes first";
   EXPECT_TRUE(other->HandledBefore({0, 0}, 1));
   EXPECT_FALSE(other->HandledBefore({0, 0}, 2));
 
+  // The late worker's own clock says its lease may have run out: it asks
+  // before it requests the shop, and requests nothing.
+  lost->HandledBefore({0, 0}, 2);
+  EXPECT_FALSE(lost->TakesShop(u"late"));
   lost->EntryHandled(Entry({0, 0}, 2, u"late"));
   EXPECT_TRUE(lost->HandledBefore({0, 0}, 3)) << "the page is no longer the lost worker's";
   other->PageCut({0, 0}, 3);
@@ -161,12 +176,12 @@ TEST_F(PostgresJournalTest, ALapsedClaimIsTakenOverAndTheLateWorkerKeepsNothing)
 TEST_F(PostgresJournalTest, KeepAliveHoldsThePageThroughALongFetch) {
   auto slow = Worker(2s);
   auto other = Worker(2s);
-  ASSERT_TRUE(slow->TakesPage({0, 0}));
+  ASSERT_EQ(slow->NextPage(), Page(0, 0));
   for (int i = 0; i < 6; ++i) {
     std::this_thread::sleep_for(500ms);
     slow->KeepAlive();
   }
-  EXPECT_FALSE(other->TakesPage({0, 0})) << "three seconds after the claim, a 2 s lease holds";
+  EXPECT_EQ(other->NextPage(), Page(0, 1)) << "three seconds after the claim, a 2 s lease holds";
   slow->PageCut({0, 0}, 1);
   slow->EntryHandled(Entry({0, 0}, 1, u"s1"));
   EXPECT_EQ(Query("SELECT count(*) FROM FinishedPages"), "1\n");
@@ -177,27 +192,33 @@ TEST_F(PostgresJournalTest, KeepAliveHoldsThePageThroughALongFetch) {
 TEST_F(PostgresJournalTest, AShopIsClaimedOnceAcrossWorkers) {
   auto first = Worker(1s, /*unique=*/true);
   auto second = Worker(1s, /*unique=*/true);
-  ASSERT_TRUE(first->TakesPage({0, 0}));
-  ASSERT_TRUE(second->TakesPage({1, 0}));
+  ASSERT_EQ(first->NextPage(), Page(0, 0));
+  ASSERT_EQ(second->NextPage(), Page(0, 1));
   first->PageCut({0, 0}, 3);
-  second->PageCut({1, 0}, 3);
+  second->PageCut({0, 1}, 3);
   first->HandledBefore({0, 0}, 1);
   EXPECT_TRUE(first->TakesShop(u"kept"));
+  EXPECT_TRUE(first->TakesShop(u"kept")) << "the entry's own claim, asked again";
   first->EntryHandled(Entry({0, 0}, 1, u"kept"));
-  second->HandledBefore({1, 0}, 1);
+  second->HandledBefore({0, 1}, 1);
   EXPECT_FALSE(second->TakesShop(u"kept")) << "handled before";
-  second->EntryHandled(Entry({1, 0}, 1, u"kept", /*row=*/false));
+  second->EntryHandled(Entry({0, 1}, 1, u"kept", /*row=*/false));
 
   first->HandledBefore({0, 0}, 2);
   EXPECT_TRUE(first->TakesShop(u"in flight"));
-  second->HandledBefore({1, 0}, 2);
+  second->HandledBefore({0, 1}, 2);
   EXPECT_FALSE(second->TakesShop(u"in flight")) << "claimed by a live worker";
-  second->EntryHandled(Entry({1, 0}, 2, u"in flight", /*row=*/false));
-  // The first worker dies with its entry in flight; its claim lapses.
+  second->EntryHandled(Entry({0, 1}, 2, u"in flight", /*row=*/false));
+  // The first worker dies with its entry in flight; its claim lapses, and so
+  // does the second's, which renews it with its next shop.
   std::this_thread::sleep_for(1500ms);
-  second->HandledBefore({1, 0}, 3);
+  second->HandledBefore({0, 1}, 3);
+  EXPECT_FALSE(second->TakesShop(u"in flight")) << "the second worker's lease ran out too";
+  ASSERT_EQ(second->NextPage(), Page(0, 0));
+  second->PageCut({0, 0}, 3);
+  second->HandledBefore({0, 0}, 2);
   EXPECT_TRUE(second->TakesShop(u"in flight"));
-  EXPECT_EQ(Query("SELECT EntryNumber FROM ShopClaims WHERE ShopUrl = 'in flight'"), "3\n");
+  EXPECT_EQ(Query("SELECT EntryNumber FROM ShopClaims WHERE ShopUrl = 'in flight'"), "2\n");
 }
 
 // A results page that fails for one worker stops the harvest for all; once
@@ -205,8 +226,8 @@ TEST_F(PostgresJournalTest, AShopIsClaimedOnceAcrossWorkers) {
 TEST_F(PostgresJournalTest, AFailedResultsPageStopsEveryWorkerUntilTheNextRun) {
   auto failing = Worker();
   auto other = Worker();
-  ASSERT_TRUE(failing->TakesPage({0, 0}));
-  ASSERT_TRUE(other->TakesPage({0, 1}));
+  ASSERT_EQ(failing->NextPage(), Page(0, 0));
+  ASSERT_EQ(other->NextPage(), Page(0, 1));
   other->PageCut({0, 1}, 2);
   failing->PageBegun({0, 0}, u"http://market.test/search");
   failing->RunFailed();
@@ -218,15 +239,31 @@ TEST_F(PostgresJournalTest, AFailedResultsPageStopsEveryWorkerUntilTheNextRun) {
   }
   EXPECT_EQ(Query("SELECT count(*) FROM HandledEntries"), "1\n")
       << "the entry in flight is kept; the worker claims nothing more";
-  EXPECT_FALSE(other->TakesPage({1, 0}));
+  EXPECT_EQ(other->NextPage(), std::nullopt);
   EXPECT_THROW(Worker()->Look(), JournalFailure);
   other->Release();
   other.reset();
   failing.reset();
 
   auto rerun = Worker();
-  EXPECT_TRUE(rerun->TakesPage({0, 0})) << "the failed page comes first again";
-  EXPECT_EQ(rerun->Look().Claimable, 3);
+  EXPECT_EQ(rerun->NextPage(), Page(0, 0)) << "the failed page comes first again";
+  EXPECT_EQ(rerun->NextPage(), Page(0, 1));
+}
+
+// The session's limits, read back: a statement or an idle transaction is ended
+// after a quarter of the lease, and the server gives up on a silent
+// connection after half of it.
+TEST_F(PostgresJournalTest, TheSessionEndsALostWorkersStatementsWithinTheLease) {
+  PostgresConnection connection(server_.Uri("harvest"));
+  connection.Configure(PostgresJournal::SessionLimits(60s));
+  const auto show = [&](const std::string& name) {
+    return *connection.Execute("SHOW " + name).Value(0, 0);
+  };
+  EXPECT_EQ(show("statement_timeout"), "15s");
+  EXPECT_EQ(show("idle_in_transaction_session_timeout"), "15s");
+  EXPECT_EQ(show("tcp_keepalives_idle"), "15");
+  EXPECT_EQ(show("tcp_keepalives_interval"), "5");
+  EXPECT_EQ(show("tcp_keepalives_count"), "3");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <list>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velkor::test {
@@ -45,6 +46,7 @@ struct Direction {
   std::deque<Chunk> held;
   bool ended = false;  // its end was read and is held or passed on
   bool done = false;   // its end was passed on
+  bool fromClient = false;
 };
 
 // One client's connection and the relay's own to the server.
@@ -77,6 +79,11 @@ DelayingRelay::~DelayingRelay() {
   close(listener_);
   close(wake_[0]);
   close(wake_[1]);
+}
+
+void DelayingRelay::OnNextRequest(std::function<void()> action) {
+  const std::lock_guard lock(mutex_);
+  onNextRequest_ = std::move(action);
 }
 
 void DelayingRelay::Serve() {
@@ -113,6 +120,7 @@ void DelayingRelay::Serve() {
         Pair& pair = pairs.emplace_back();
         pair.up.from = pair.down.to = client;
         pair.up.to = pair.down.from = server;
+        pair.up.fromClient = true;
       } else {
         close(client);
         close(server);
@@ -127,6 +135,15 @@ void DelayingRelay::Serve() {
       const ssize_t got = read(direction.from, buffer, sizeof buffer);
       direction.held.push_back({now + delay_, std::string(buffer, got > 0 ? got : 0)});
       direction.ended = got <= 0;
+      if (got > 0 && direction.fromClient) {
+        std::function<void()> action;
+        {
+          const std::lock_guard lock(mutex_);
+          action = std::exchange(onNextRequest_, nullptr);
+        }
+        if (action)
+          action();
+      }
     }
     for (Pair& pair : pairs) {
       for (Direction* direction : {&pair.up, &pair.down}) {

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace velkor::test {
@@ -20,6 +22,9 @@ class DelayingRelay {
 
   int Port() const { return port_; }
   long long RoundTrips() const { return roundTrips_.load(); }
+  // Runs action on the relay's thread as soon as a client's next bytes
+  // arrive, before they are passed on: with a statement on its way, say.
+  void OnNextRequest(std::function<void()> action);
 
  private:
   void Serve();
@@ -30,6 +35,8 @@ class DelayingRelay {
   int wake_[2] = {-1, -1};
   int port_ = 0;
   std::atomic<long long> roundTrips_{0};
+  std::mutex mutex_;
+  std::function<void()> onNextRequest_;
   std::thread thread_;
 };
 
