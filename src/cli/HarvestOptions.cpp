@@ -11,6 +11,7 @@
 #include "harvest/SearchFilters.h"
 #include "platform/AsciiText.h"
 #include "platform/Utf.h"
+#include "postgres/DatabaseUri.h"
 
 namespace velkor {
 
@@ -131,7 +132,7 @@ void AppendList(std::string& text, std::string_view option, const FilterList& li
 }  // namespace
 
 bool IsDatabaseUri(std::string_view journal) {
-  return journal.starts_with("postgresql://") || journal.starts_with("postgres://");
+  return IsPostgresUri(journal);
 }
 
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {

@@ -13,6 +13,7 @@
 #include "cli/ConsoleWindow.h"
 #include "cli/HarvestJournal.h"
 #include "cli/HarvestOptions.h"
+#include "cli/PrintableRows.h"
 #include "cli/PrintableText.h"
 #include "cli/StopSignals.h"
 #include "export/Save2Excel.h"
@@ -120,7 +121,11 @@ void WriteRows(const HarvestOptions& options, const ResultList& results) {
   const CsvFormulas formulas = options.RawCsv ? CsvFormulas::Raw : CsvFormulas::Defused;
   switch (options.Kind) {
     case OutputKind::CsvToStandardOutput:
-      WriteCsvToStandardOutput(CsvText(rows, formulas));
+      // A terminal would act on the escape sequences of a shop's text.
+      if (IsTerminal(StandardStream::Output))
+        WriteCsvToStandardOutput(CsvText(PrintableRows(rows), formulas));
+      else
+        WriteCsvToStandardOutput(CsvText(rows, formulas));
       return;
     case OutputKind::CsvFile:
       SaveCsvFile(rows, formulas, PathFromUtf8(options.Output));
@@ -210,7 +215,9 @@ int Harvest(HarvestOptions options) {
   std::unique_ptr<Journal> journal;
   if (options.Journal) {
     try {
-      journal = OpenHarvestJournal(options, keywordList, market);
+      journal = OpenHarvestJournal(options, keywordList, market, [](const std::u16string& warning) {
+        PrintLine(u"velkor-harvest: warning: " + warning);
+      });
     } catch (const JournalRefusal& refusal) {
       return Refuse(ToUtf8(refusal.Message()));
     } catch (const JournalFailure& failure) {

@@ -34,9 +34,6 @@ class HarvestPlan {
   // order that TakesPage takes; a shared journal claims the next free page.
   virtual std::optional<PagePlace> NextPage();
 
-  // Asked by NextPage, in harvest order, for each page of the pass.
-  virtual bool TakesPage(const PagePlace& /*page*/) { return true; }
-
   // Asked before each entry of a page the run took, after the Stop and
   // entry-limit tests. True skips the entry without a request, a status line,
   // a pause or an observer call: it was handled before.
@@ -48,6 +45,10 @@ class HarvestPlan {
   // shop says false for a shop it has handled before; a shared one claims the
   // shop here.
   virtual bool TakesShop(const std::u16string& /*shopUrl*/) { return true; }
+
+ protected:
+  // Asked by NextPage, in harvest order, for each page of the pass.
+  virtual bool TakesPage(const PagePlace& /*page*/) { return true; }
 
  private:
   PagePlace next_;

@@ -82,30 +82,42 @@ constexpr const char* kHoldsJournal =
     "SELECT EXISTS (SELECT 1 FROM pg_tables "
     "  WHERE schemaname = current_schema() AND tablename = 'schemaversion')";
 
-// Whether a claim holds: its lease has not run out and its worker's
+// The rules of a claim, made for each session so that no statement spells
+// them out again.
+//
+// ClaimHolds: a claim holds while its lease has not run out and its worker's
 // connection is still open. A worker that dies with its machine up closes its
 // connection, so its page is free at once; one whose machine or network is
-// lost keeps it until the lease runs out. Made for each session, so that no
-// statement spells the rule out again.
-constexpr const char* kClaimRule = R"sql(
+// lost keeps it until the lease runs out. A claim whose lease or worker is
+// NULL does not hold.
+//
+// InHarvest: whether a page is one of the harvest's. Anyone who may write to
+// the database may add a page, or rows of one, that the harvest does not
+// have: never claimed, waited for, counted as unfinished or written out. The
+// harvest's size is set for the session once its settings are known.
+constexpr const char* kClaimRules = R"sql(
 CREATE FUNCTION pg_temp.ClaimHolds(expires timestamptz, backend integer) RETURNS boolean
 LANGUAGE sql VOLATILE AS
-'SELECT coalesce(expires > clock_timestamp() AND backend IN (SELECT pid FROM pg_stat_activity), false)'
+'SELECT coalesce(expires > clock_timestamp() AND backend IN (SELECT pid FROM pg_stat_activity), false)';
+CREATE FUNCTION pg_temp.InHarvest(keywordIndex integer, pageIndex integer) RETURNS boolean
+LANGUAGE sql STABLE AS
+'SELECT keywordIndex >= 0 AND keywordIndex < current_setting(''velkor.keyword_count'')::integer
+   AND pageIndex >= 0 AND pageIndex < current_setting(''velkor.page_count'')::integer'
 )sql";
 
 // $1 the worker, $2 the lease in seconds. Claims the first page in harvest
 // order that is neither finished, held back nor held, unless the harvest has
-// stopped; gives the stop mark, the page claimed with its handled entries
-// (NULLs when none), and how many pages are not finished.
+// stopped; gives the stop mark, whether a page was claimed, the page with its
+// handled entries, and how many pages are not finished.
 constexpr const char* kClaimNext = R"sql(
 WITH Stop AS (SELECT Failed FROM HarvestState),
 Unfinished AS (
-  SELECT c.KeywordIndex, c.PageIndex, c.Worker, c.ClaimExpires, c.Backend FROM PageClaims c
-  WHERE NOT c.HeldNoEntries AND NOT EXISTS (SELECT 1 FROM FinishedPages f
+  SELECT c.KeywordIndex, c.PageIndex FROM PageClaims c
+  WHERE pg_temp.InHarvest(c.KeywordIndex, c.PageIndex) AND NOT c.HeldNoEntries AND NOT EXISTS (SELECT 1 FROM FinishedPages f
     WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex)),
 Next AS (
   SELECT c.KeywordIndex, c.PageIndex FROM PageClaims c
-  WHERE NOT c.HeldNoEntries
+  WHERE pg_temp.InHarvest(c.KeywordIndex, c.PageIndex) AND NOT c.HeldNoEntries
     AND NOT (c.Worker IS NOT NULL AND pg_temp.ClaimHolds(c.ClaimExpires, c.Backend))
     AND NOT EXISTS (SELECT 1 FROM FinishedPages f
       WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex)
@@ -116,7 +128,8 @@ Claimed AS (
     ClaimExpires = clock_timestamp() + make_interval(secs => $2::integer)
   FROM Next WHERE c.KeywordIndex = Next.KeywordIndex AND c.PageIndex = Next.PageIndex
   RETURNING c.KeywordIndex, c.PageIndex)
-SELECT (SELECT Failed FROM Stop), k.KeywordIndex, k.PageIndex,
+SELECT (SELECT Failed FROM Stop), k.KeywordIndex IS NOT NULL,
+  coalesce(k.KeywordIndex, 0), coalesce(k.PageIndex, 0),
   array_to_string(ARRAY(SELECT h.EntryNumber FROM HandledEntries h
     WHERE h.KeywordIndex = k.KeywordIndex AND h.PageIndex = k.PageIndex), ','),
   (SELECT count(*) FROM Unfinished)
@@ -147,7 +160,8 @@ Taken AS (
   SELECT $5, $1::integer, $2::integer, $6::integer, $3 WHERE EXISTS (SELECT 1 FROM Lease)
   ON CONFLICT (ShopUrl) DO UPDATE SET KeywordIndex = excluded.KeywordIndex,
     PageIndex = excluded.PageIndex, EntryNumber = excluded.EntryNumber, Worker = excluded.Worker
-  WHERE (s.KeywordIndex, s.PageIndex, s.EntryNumber, s.Worker)
+  WHERE NOT pg_temp.InHarvest(s.KeywordIndex, s.PageIndex)
+     OR (s.KeywordIndex, s.PageIndex, s.EntryNumber, s.Worker)
         = (excluded.KeywordIndex, excluded.PageIndex, excluded.EntryNumber, excluded.Worker)
      OR (NOT EXISTS (SELECT 1 FROM HandledEntries h WHERE h.KeywordIndex = s.KeywordIndex
            AND h.PageIndex = s.PageIndex AND h.EntryNumber = s.EntryNumber)
@@ -203,7 +217,8 @@ SELECT $1::integer, $2::integer WHERE EXISTS (SELECT 1 FROM Lease) ON CONFLICT D
 constexpr const char* kJoin = R"sql(
 WITH Alone AS (
   SELECT NOT EXISTS (SELECT 1 FROM PageClaims c
-    WHERE c.Worker <> $1 AND pg_temp.ClaimHolds(c.ClaimExpires, c.Backend)) AS Yes),
+    WHERE c.Worker <> $1 AND pg_temp.ClaimHolds(c.ClaimExpires, c.Backend)
+      AND pg_temp.InHarvest(c.KeywordIndex, c.PageIndex)) AS Yes),
 Cleared AS (
   UPDATE PageClaims SET Failed = false, HeldNoEntries = false
   WHERE (Failed OR HeldNoEntries) AND (SELECT Yes FROM Alone)),
@@ -220,7 +235,7 @@ std::string Number(int value) {
 // which no other live connection shares.
 std::string WorkerName(PostgresConnection& connection) {
   return MachineName() + ":" + std::to_string(ThisProcessId()) + "/" +
-         *connection.Execute("SELECT pg_backend_pid()").Value(0, 0);
+         connection.Execute("SELECT pg_backend_pid()").Value(0, 0, "pg_backend_pid()");
 }
 
 }  // namespace
@@ -247,12 +262,14 @@ std::u16string PostgresJournal::StoppedMessage() const {
   return FromUtf8("The shared harvest in '" + Name() + "' has stopped: a results page failed.");
 }
 
-PostgresJournal::PostgresJournal(std::string_view uri, std::chrono::seconds lease) : lease_(lease) {
+PostgresJournal::PostgresJournal(std::string_view uri, std::chrono::seconds lease,
+                                 const ConnectionWarning& warn)
+    : lease_(lease) {
   Guarded([&] {
-    connection_ = std::make_unique<PostgresConnection>(uri);
-    connection_->Configure(SessionLimits(lease_));
-    connection_->ExecuteScript(kClaimRule);
+    connection_ = std::make_unique<PostgresConnection>(uri, warn);
     worker_ = WorkerName(*connection_);
+    connection_->Configure(SessionLimits(lease_));
+    connection_->ExecuteScript(kClaimRules);
     Identify();
   });
 }
@@ -267,14 +284,15 @@ void PostgresJournal::Identify() {
   const PostgresResult version = connection_->Execute(
       "SELECT count(*) FILTER (WHERE tablename = 'schemaversion') > 0, count(*) "
       "FROM pg_tables WHERE schemaname = current_schema()");
-  if (!version.Boolean(0, 0)) {
-    if (version.Integer(0, 1) != 0)
+  if (!version.Boolean(0, 0, "pg_tables")) {
+    if (version.Integer(0, 1, "pg_tables") != 0)
       throw JournalRefusal(
           FromUtf8("The database '" + Name() + "' holds other tables than a harvest journal."));
     return;
   }
   const std::string kept =
-      connection_->Execute("SELECT max(Version) FROM SchemaVersion").Value(0, 0).value_or("0");
+      connection_->Execute("SELECT coalesce(max(Version), 0) FROM SchemaVersion")
+          .Value(0, 0, "SchemaVersion");
   if (kept != Number(kSchemaVersion))
     throw JournalOfOtherVersion(Name(), kept, kSchemaVersion);
   Load();
@@ -284,17 +302,26 @@ void PostgresJournal::Load() {
   HarvestSettings settings;
   const PostgresResult read = connection_->Execute("SELECT Name, Value FROM Settings");
   for (int row = 0; row < read.Rows(); ++row)
-    TakeNamedValue(settings, FromUtf8(*read.Value(row, 0)), FromUtf8(*read.Value(row, 1)));
+    TakeNamedValue(settings, FromUtf8(read.Value(row, 0, "Settings")),
+                   FromUtf8(read.Value(row, 1, "Settings")));
   if (settings.PageCount < 1)
     throw DamagedJournal(Name(), "it holds no page count");
+  SetHarvestSize(settings);
   settings_ = settings;
+}
+
+void PostgresJournal::SetHarvestSize(const HarvestSettings& settings) {
+  connection_->Configure(
+      {{"velkor.keyword_count",
+        Number(static_cast<int>(SplitKeywordList(settings.KeywordListText).size()))},
+       {"velkor.page_count", Number(settings.PageCount)}});
 }
 
 void PostgresJournal::Begin(const HarvestSettings& settings) {
   Guarded([&] {
     PostgresTransaction transaction(*connection_);
     connection_->Execute(kCreationLock);
-    if (connection_->Execute(kHoldsJournal).Boolean(0, 0)) {
+    if (connection_->Execute(kHoldsJournal).Boolean(0, 0, "pg_tables")) {
       // Another worker made it meanwhile: join it if it is this harvest.
       Load();
       if (const auto difference = FirstDifference(*settings_, settings, EverySetting())) {
@@ -317,6 +344,7 @@ void PostgresJournal::Begin(const HarvestSettings& settings) {
         "SELECT k, p FROM generate_series(0, $1::integer - 1) k, generate_series(0, $2::integer - "
         "1) p",
         {Number(keywords), Number(settings.PageCount)});
+    SetHarvestSize(settings);
     transaction.Commit();
     settings_ = settings;
   });
@@ -327,8 +355,12 @@ bool PostgresJournal::Finished() const {
     return false;
   return Guarded([&] {
     return connection_
-        ->Execute("SELECT (SELECT count(*) FROM FinishedPages) = (SELECT count(*) FROM PageClaims)")
-        .Boolean(0, 0);
+        ->Execute(
+            "SELECT NOT EXISTS (SELECT 1 FROM PageClaims c "
+            "  WHERE pg_temp.InHarvest(c.KeywordIndex, c.PageIndex) "
+            "  AND NOT EXISTS (SELECT 1 FROM FinishedPages f "
+            "    WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex))")
+        .Boolean(0, 0, "PageClaims");
   });
 }
 
@@ -336,17 +368,18 @@ std::vector<ShopRecord> PostgresJournal::Rows() {
   std::vector<ShopRecord> rows;
   if (!settings_)
     return rows;
-  const PostgresResult read = Guarded([&] {
-    return connection_->Execute(
+  Guarded([&] {
+    const PostgresResult read = connection_->Execute(
         "SELECT ShopTitle, WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl "
-        "FROM Rows ORDER BY KeywordIndex, PageIndex, EntryNumber");
+        "FROM Rows r WHERE pg_temp.InHarvest(r.KeywordIndex, r.PageIndex) "
+        "ORDER BY KeywordIndex, PageIndex, EntryNumber");
+    rows.reserve(static_cast<std::size_t>(read.Rows()));
+    for (int row = 0; row < read.Rows(); ++row) {
+      const auto text = [&](int column) { return FromUtf8(read.Value(row, column, "Rows")); };
+      rows.push_back(
+          {DecimalText(row + 1), text(0), text(1), text(2), text(3), text(4), text(5), text(6)});
+    }
   });
-  rows.reserve(static_cast<std::size_t>(read.Rows()));
-  for (int row = 0; row < read.Rows(); ++row) {
-    const auto text = [&](int column) { return FromUtf8(*read.Value(row, column)); };
-    rows.push_back(
-        {DecimalText(row + 1), text(0), text(1), text(2), text(3), text(4), text(5), text(6)});
-  }
   return rows;
 }
 
@@ -373,23 +406,24 @@ long long PostgresJournal::ClaimNext() {
     Join();
   const auto asked = std::chrono::steady_clock::now();
   const PostgresResult claim = connection_->Execute(kClaimNext, {worker_, LeaseSeconds()});
-  if (claim.Boolean(0, 0)) {
+  if (claim.Boolean(0, 0, "HarvestState")) {
     stopped_ = true;
     throw JournalFailure(StoppedMessage());
   }
   held_.reset();
-  if (claim.Value(0, 1)) {
-    held_ = PagePlace{static_cast<int>(claim.Integer(0, 1)), static_cast<int>(claim.Integer(0, 2))};
+  if (claim.Boolean(0, 1, "PageClaims")) {
+    held_ = PagePlace{static_cast<int>(claim.Integer(0, 2, "PageClaims")),
+                      static_cast<int>(claim.Integer(0, 3, "PageClaims"))};
     renewed_ = asked;
     handledOnPage_.clear();
-    const std::string handled = claim.Value(0, 3).value_or("");
+    const std::string handled = claim.Value(0, 4, "HandledEntries");
     for (std::size_t at = 0; at < handled.size();) {
       const std::size_t comma = std::min(handled.find(',', at), handled.size());
       handledOnPage_.insert(std::stoi(handled.substr(at, comma - at)));
       at = comma + 1;
     }
   }
-  return claim.Integer(0, 4);
+  return claim.Integer(0, 5, "PageClaims");
 }
 
 std::optional<PagePlace> PostgresJournal::NextPage() {
@@ -429,12 +463,12 @@ bool PostgresJournal::TakesShop(const std::u16string& shopUrl) {
     std::vector<std::optional<std::string>> parameters = ClaimOf(*held_);
     parameters.insert(parameters.end(), {LeaseSeconds(), ToUtf8(shopUrl), Number(entryInHand_)});
     const PostgresResult taken = connection_->Execute(kTakeShop, parameters);
-    if (!taken.Boolean(0, 0)) {
+    if (!taken.Boolean(0, 0, "PageClaims")) {
       held_.reset();
       return false;
     }
     renewed_ = asked;
-    return taken.Boolean(0, 1);
+    return taken.Boolean(0, 1, "ShopClaims");
   });
 }
 
@@ -489,7 +523,7 @@ void PostgresJournal::EntryHandled(const HandledEntry& entry) {
     parameters.push_back(field(member));
   const auto [held, stopped] = Guarded([&] {
     const PostgresResult kept = connection_->Execute(kKeepEntry, parameters);
-    return std::pair(kept.Boolean(0, 0), kept.Boolean(0, 1));
+    return std::pair(kept.Boolean(0, 0, "PageClaims"), kept.Boolean(0, 1, "HarvestState"));
   });
   if (!held) {
     held_.reset();

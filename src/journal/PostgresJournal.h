@@ -49,10 +49,12 @@ class PostgresJournal : public Journal {
  public:
   static constexpr int kSchemaVersion = 1;
 
-  // Connects to the database that uri names. Throws a JournalRefusal for a
-  // database that holds something else or a journal of another version, a
+  // Connects to the database that uri names, telling warn what the user
+  // should know about the connection. Throws a JournalRefusal for a database
+  // that holds something else or a journal of another version, a
   // JournalFailure when the database cannot be reached or read.
-  PostgresJournal(std::string_view uri, std::chrono::seconds lease);
+  PostgresJournal(std::string_view uri, std::chrono::seconds lease,
+                  const ConnectionWarning& warn = {});
   ~PostgresJournal() override;
 
   std::string Name() const override { return connection_->ShownUri(); }
@@ -92,6 +94,7 @@ class PostgresJournal : public Journal {
   std::u16string StoppedMessage() const;
   void Identify();
   void Load();
+  void SetHarvestSize(const HarvestSettings& settings);
   void Join();
   // Claims the next free page into held_; the pages not finished, claimed or
   // not, before this claim.

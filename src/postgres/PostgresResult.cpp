@@ -14,7 +14,8 @@ PostgresResult::~PostgresResult() {
   PQclear(result_);
 }
 
-PostgresResult::PostgresResult(PostgresResult&& other) noexcept : result_(other.result_) {
+PostgresResult::PostgresResult(PostgresResult&& other) noexcept
+    : result_(other.result_), database_(std::move(other.database_)) {
   other.result_ = nullptr;
 }
 
@@ -22,44 +23,40 @@ int PostgresResult::Rows() const {
   return PQntuples(result_);
 }
 
-std::optional<std::string> PostgresResult::Value(int row, int column) const {
-  if (PQgetisnull(result_, row, column))
-    return std::nullopt;
+std::string PostgresResult::Value(int row, int column, std::string_view table) const {
+  if (row < 0 || row >= PQntuples(result_) || column < 0 || column >= PQnfields(result_) ||
+      PQgetisnull(result_, row, column))
+    throw DatabaseFailure(
+        FromUtf8("The database \"" + database_ + "\" gave a NULL or no row from " +
+                 std::string(table) + " where a value must be."),
+        {}, false);
   return std::string(PQgetvalue(result_, row, column),
                      static_cast<std::size_t>(PQgetlength(result_, row, column)));
 }
 
-namespace {
-
-DatabaseFailure NotA(const char* kind, int row, int column) {
-  return DatabaseFailure(FromUtf8("The database gave no " + std::string(kind) + " in row " +
-                                  std::to_string(row) + ", column " + std::to_string(column) + "."),
+DatabaseFailure PostgresResult::NotA(const char* kind, std::string_view table) const {
+  return DatabaseFailure(FromUtf8("The database \"" + database_ + "\" gave no " + kind + " from " +
+                                  std::string(table) + " where one must be."),
                          {}, false);
 }
 
-}  // namespace
-
-bool PostgresResult::Boolean(int row, int column) const {
-  const std::optional<std::string> value =
-      row < Rows() && column < PQnfields(result_) ? Value(row, column) : std::nullopt;
+bool PostgresResult::Boolean(int row, int column, std::string_view table) const {
+  const std::string value = Value(row, column, table);
   if (value == "t")
     return true;
   if (value == "f")
     return false;
-  throw NotA("boolean", row, column);
+  throw NotA("boolean", table);
 }
 
-long long PostgresResult::Integer(int row, int column) const {
-  const std::optional<std::string> value =
-      row < Rows() && column < PQnfields(result_) ? Value(row, column) : std::nullopt;
+long long PostgresResult::Integer(int row, int column, std::string_view table) const {
+  const std::string value = Value(row, column, table);
   long long number = 0;
-  if (value) {
-    const char* end = value->data() + value->size();
-    const auto [at, error] = std::from_chars(value->data(), end, number);
-    if (error == std::errc() && at == end && !value->empty())
-      return number;
-  }
-  throw NotA("whole number", row, column);
+  const char* end = value.data() + value.size();
+  const auto [at, error] = std::from_chars(value.data(), end, number);
+  if (error != std::errc() || at != end || value.empty())
+    throw NotA("whole number", table);
+  return number;
 }
 
 long long PostgresResult::AffectedRows() const {

@@ -13,6 +13,7 @@
 
 #include "HarvestCommand.h"
 #include "Program.h"
+#include "cli/PrintableText.h"
 #include "platform/AsciiText.h"
 #include "platform/Utf.h"
 #include "support/MarketPages.h"
@@ -465,6 +466,42 @@ TEST_F(HarvestCommandTest, AHostileMarketplaceGivesTheWellBehavedShopsAndNoContr
   EXPECT_TRUE(std::ranges::none_of(shown, [](unsigned char c) {
     return (c < 0x20 && c != '\n') || c == 0x7F;
   })) << "no control character but the line ends";
+}
+
+// "--output -" on a terminal: the hostile title's escape sequences and every
+// other control or format character in a field are U+FFFD, as on standard
+// error; the CSV's own line ends stay (the terminal makes each LF CR LF).
+TEST_F(HarvestCommandTest, AStandardOutputThatIsATerminalGetsNoControlCharacterInAField) {
+  StandInMarketplace::Options options;
+  options.hostile = true;
+  const StandInMarketplace marketplace(options);
+  std::vector<std::string> command = {"/usr/bin/python3", VELKOR_TEST_SOURCE "/run_in_pty.py"};
+  for (std::string& argument :
+       HarvestCommand(marketplace, {"--pages", "1", "--output", "-", "女装"}))
+    command.push_back(std::move(argument));
+  Program run(command, folder_.Path());
+  ASSERT_EQ(run.Wait(), 0) << run.StandardError();
+
+  const std::string shown = run.StandardOutput();
+  const std::size_t begin = shown.find("\xEF\xBB\xBF");
+  ASSERT_NE(begin, std::string::npos) << shown;
+  std::string csv = shown.substr(begin + 3, shown.find("\x1b[K", begin) - begin - 3);
+  EXPECT_EQ(csv.find('\x1b'), std::string::npos) << csv;
+  EXPECT_TRUE(std::ranges::none_of(csv, [](unsigned char c) {
+    return (c < 0x20 && c != '\r' && c != '\n') || c == 0x7F;
+  })) << "no control character but the line ends";
+  for (std::size_t at = csv.find("\r\r\n"); at != std::string::npos; at = csv.find("\r\r\n", at))
+    csv.replace(at, 3, "\r\n");
+  Rows expected = {Captions()};
+  for (std::vector<std::string>& row : ServedRows(marketplace, {{u"女装", 0}})) {
+    for (std::string& field : row) {
+      field = PrintableText(FromUtf8(field));
+      if (field == ToUtf8(kFormulaContact) || field == ToUtf8(kFormulaAddress))
+        field.insert(field.begin(), '\'');
+    }
+    expected.push_back(row);
+  }
+  EXPECT_EQ(ParseCsv(csv), expected);
 }
 
 TEST_F(HarvestCommandTest, HelpAndVersionFollowGnuConventions) {

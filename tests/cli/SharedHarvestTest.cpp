@@ -221,6 +221,34 @@ TEST_F(SharedHarvestTest, AFrozenWorkersPageIsTakenOverWhenItsLeaseRunsOutWithou
   EXPECT_EQ(Output("frozen"), once);
 }
 
+// Pages that somebody added outside the harvest (keyword 7, page 7) are left
+// alone: the workers finish the harvest and write one run's result. A URI
+// with a password is warned of, a loopback database's sslmode is not.
+TEST_F(SharedHarvestTest, PagesOutsideTheHarvestLeaveTheWorkersToFinishIt) {
+  StandInMarketplace marketplace(Market());
+  const std::vector<std::string> command = WorkerCommand(marketplace);
+  std::unique_ptr<Program> begun = Start(command, "begun");
+  AwaitEntries(*begun, 2);
+  begun->Signal(SIGKILL);
+  ASSERT_EQ(begun->Wait(), 128 + SIGKILL);
+  server_.Query("harvest",
+                "INSERT INTO PageClaims VALUES (7, 7); INSERT INTO FinishedPages VALUES (8, 0)");
+  std::vector<std::unique_ptr<Program>> workers;
+  for (const char* name : {"w1", "w2"})
+    workers.push_back(Start(command, name));
+  for (const std::unique_ptr<Program>& worker : workers) {
+    ASSERT_EQ(worker->Wait(), 0) << worker->StandardError();
+    EXPECT_THAT(worker->StandardError(),
+                HasSubstr("velkor-harvest: warning: the database URI holds a password, which "
+                          "every user of this machine can read in the process list; keep it in "
+                          "~/.pgpass or in the environment variable PGPASSWORD instead.\n"));
+    EXPECT_THAT(worker->StandardError(), Not(HasSubstr("sslmode")));
+  }
+  const std::string once = SingleRun(marketplace);
+  for (const char* name : {"w1", "w2"})
+    EXPECT_EQ(Output(name), once) << name;
+}
+
 // With one row per shop, workers never list or fetch a shop twice, and the
 // rows are numbered without gaps. Which occurrence of a shop keeps its row may
 // depend on timing, so the shops are compared as a set.

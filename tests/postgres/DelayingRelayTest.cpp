@@ -25,8 +25,8 @@ TEST(DelayingRelayTest, HoldsEveryChunkEachWayAndCountsRoundTrips) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kStatements; ++i)
     EXPECT_EQ(connection.Execute("SELECT repeat('x', $1::integer)", {std::to_string(100000 + i)})
-                  .Value(0, 0)
-                  ->size(),
+                  .Value(0, 0, "repeat()")
+                  .size(),
               static_cast<std::size_t>(100000 + i));
   EXPECT_GE(std::chrono::steady_clock::now() - start, kStatements * 2 * 25ms);
   EXPECT_EQ(relay.RoundTrips() - before, kStatements);
