@@ -1,6 +1,9 @@
 #include "journal/PostgresJournal.h"
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <thread>
 
 #include "harvest/KeywordList.h"
 #include "harvest/SearchUrl.h"
@@ -151,7 +154,8 @@ WHERE KeywordIndex = $1::integer AND PageIndex = $2::integer AND Worker = $3
 // lease held and whether the shop is this entry's.
 constexpr const char* kTakeShop = R"sql(
 WITH Lease AS (
-  UPDATE PageClaims SET ClaimExpires = clock_timestamp() + make_interval(secs => $4::integer)
+  UPDATE PageClaims SET Backend = pg_backend_pid(),
+    ClaimExpires = clock_timestamp() + make_interval(secs => $4::integer)
   WHERE KeywordIndex = $1::integer AND PageIndex = $2::integer AND Worker = $3
     AND ClaimExpires > clock_timestamp()
   RETURNING 1),
@@ -176,22 +180,28 @@ SELECT EXISTS (SELECT 1 FROM Lease), EXISTS (SELECT 1 FROM Taken)
 // page's last, $8 whether it gave a row, $9 to $15 the row. While the lease
 // holds: renews it (the last entry ends it), keeps the entry and its row and
 // finishes the page after its last entry. Gives whether the lease held and the
-// stop mark.
+// stop mark. Asked again after its answer was lost, it keeps nothing twice,
+// and the last entry, which ended the lease, finds the page finished.
 constexpr const char* kKeepEntry = R"sql(
 WITH Lease AS (
-  UPDATE PageClaims SET ClaimExpires =
+  UPDATE PageClaims c SET Backend = pg_backend_pid(), ClaimExpires =
     CASE WHEN $7::boolean THEN NULL ELSE clock_timestamp() + make_interval(secs => $4::integer) END
   WHERE KeywordIndex = $1::integer AND PageIndex = $2::integer AND Worker = $3
-    AND ClaimExpires > clock_timestamp()
+    AND (ClaimExpires > clock_timestamp()
+         OR ($7::boolean AND ClaimExpires IS NULL AND EXISTS (SELECT 1 FROM HandledEntries h
+           WHERE h.KeywordIndex = c.KeywordIndex AND h.PageIndex = c.PageIndex
+             AND h.EntryNumber = $5::integer)))
   RETURNING 1),
 Entry AS (
   INSERT INTO HandledEntries (KeywordIndex, PageIndex, EntryNumber, ShopUrl)
-  SELECT $1::integer, $2::integer, $5::integer, $6 WHERE EXISTS (SELECT 1 FROM Lease)),
+  SELECT $1::integer, $2::integer, $5::integer, $6 WHERE EXISTS (SELECT 1 FROM Lease)
+  ON CONFLICT DO NOTHING),
 Kept AS (
   INSERT INTO Rows (KeywordIndex, PageIndex, EntryNumber, ShopTitle, WangwangId, Address, Sales,
     Contact, MainBusiness, ShopUrl)
   SELECT $1::integer, $2::integer, $5::integer, $9, $10, $11, $12, $13, $14, $15
-  WHERE $8::boolean AND EXISTS (SELECT 1 FROM Lease)),
+  WHERE $8::boolean AND EXISTS (SELECT 1 FROM Lease)
+  ON CONFLICT DO NOTHING),
 Finished AS (
   INSERT INTO FinishedPages (KeywordIndex, PageIndex)
   SELECT $1::integer, $2::integer WHERE $7::boolean AND EXISTS (SELECT 1 FROM Lease)
@@ -231,14 +241,38 @@ std::string Number(int value) {
   return std::to_string(value);
 }
 
-// This machine and process, and the server's process for the connection,
-// which no other live connection shares.
-std::string WorkerName(PostgresConnection& connection) {
-  return MachineName() + ":" + std::to_string(ThisProcessId()) + "/" +
-         connection.Execute("SELECT pg_backend_pid()").Value(0, 0, "pg_backend_pid()");
+// This machine and process, and the journal's number in the process, which
+// no other live worker shares; it stays the same when the connection is made
+// again.
+std::string WorkerName() {
+  static std::atomic<int> journals = 0;
+  return MachineName() + ":" + std::to_string(ThisProcessId()) + "/" + std::to_string(++journals);
 }
 
+// The waits before a lost connection is made again and its statement asked
+// again.
+constexpr std::chrono::seconds kReconnectionWaits[] = {std::chrono::seconds(1),
+                                                       std::chrono::seconds(5)};
+
 }  // namespace
+
+// Every statement asked so is safe to repeat: one whose answer was lost may
+// have been carried out.
+PostgresResult PostgresJournal::Retried(std::string_view sql, const Parameters& parameters) const {
+  for (std::size_t attempt = 0;; ++attempt) {
+    try {
+      if (attempt > 0) {
+        std::this_thread::sleep_for(kReconnectionWaits[attempt - 1]);
+        connection_->Reconnect();
+        connection_->ExecuteScript(kClaimRules);
+      }
+      return connection_->Execute(sql, parameters);
+    } catch (const DatabaseFailure& failure) {
+      if (!failure.ConnectionLost() || attempt == std::size(kReconnectionWaits))
+        throw;
+    }
+  }
+}
 
 template <class Work>
 auto PostgresJournal::Guarded(Work work) const {
@@ -267,10 +301,10 @@ PostgresJournal::PostgresJournal(std::string_view uri, std::chrono::seconds leas
     : lease_(lease) {
   Guarded([&] {
     connection_ = std::make_unique<PostgresConnection>(uri, warn);
-    worker_ = WorkerName(*connection_);
+    worker_ = WorkerName();
+    Identify();
     connection_->Configure(SessionLimits(lease_));
     connection_->ExecuteScript(kClaimRules);
-    Identify();
   });
 }
 
@@ -354,12 +388,11 @@ bool PostgresJournal::Finished() const {
   if (!settings_)
     return false;
   return Guarded([&] {
-    return connection_
-        ->Execute(
-            "SELECT NOT EXISTS (SELECT 1 FROM PageClaims c "
-            "  WHERE pg_temp.InHarvest(c.KeywordIndex, c.PageIndex) "
-            "  AND NOT EXISTS (SELECT 1 FROM FinishedPages f "
-            "    WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex))")
+    return Retried(
+               "SELECT NOT EXISTS (SELECT 1 FROM PageClaims c "
+               "  WHERE pg_temp.InHarvest(c.KeywordIndex, c.PageIndex) "
+               "  AND NOT EXISTS (SELECT 1 FROM FinishedPages f "
+               "    WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex))")
         .Boolean(0, 0, "PageClaims");
   });
 }
@@ -369,7 +402,7 @@ std::vector<ShopRecord> PostgresJournal::Rows() {
   if (!settings_)
     return rows;
   Guarded([&] {
-    const PostgresResult read = connection_->Execute(
+    const PostgresResult read = Retried(
         "SELECT ShopTitle, WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl "
         "FROM Rows r WHERE pg_temp.InHarvest(r.KeywordIndex, r.PageIndex) "
         "ORDER BY KeywordIndex, PageIndex, EntryNumber");
@@ -397,7 +430,7 @@ std::vector<std::pair<std::string, std::string>> PostgresJournal::SessionLimits(
 }
 
 void PostgresJournal::Join() {
-  connection_->Execute(kJoin, {worker_});
+  Retried(kJoin, {worker_});
   joined_ = true;
 }
 
@@ -405,7 +438,7 @@ long long PostgresJournal::ClaimNext() {
   if (!joined_)
     Join();
   const auto asked = std::chrono::steady_clock::now();
-  const PostgresResult claim = connection_->Execute(kClaimNext, {worker_, LeaseSeconds()});
+  const PostgresResult claim = Retried(kClaimNext, {worker_, LeaseSeconds()});
   if (claim.Boolean(0, 0, "HarvestState")) {
     stopped_ = true;
     throw JournalFailure(StoppedMessage());
@@ -447,7 +480,7 @@ bool PostgresJournal::HandledBefore(const PagePlace& page, int entryNumber) {
 bool PostgresJournal::LeaseStillHeld() {
   if (std::chrono::steady_clock::now() - renewed_ <= lease_)
     return true;
-  if (Guarded([&] { return RenewLease(); }))
+  if (Guarded([&] { return RenewLease(Asked::Again); }))
     return true;
   held_.reset();
   return false;
@@ -462,7 +495,7 @@ bool PostgresJournal::TakesShop(const std::u16string& shopUrl) {
     const auto asked = std::chrono::steady_clock::now();
     std::vector<std::optional<std::string>> parameters = ClaimOf(*held_);
     parameters.insert(parameters.end(), {LeaseSeconds(), ToUtf8(shopUrl), Number(entryInHand_)});
-    const PostgresResult taken = connection_->Execute(kTakeShop, parameters);
+    const PostgresResult taken = Retried(kTakeShop, parameters);
     if (!taken.Boolean(0, 0, "PageClaims")) {
       held_.reset();
       return false;
@@ -484,7 +517,7 @@ void PostgresJournal::PageCut(const PagePlace& page, int entryCount) {
   if (entryCount > 0 || held_ != page)
     return;
   Guarded([&] {
-    connection_->Execute(
+    Retried(
         "UPDATE PageClaims SET HeldNoEntries = true, Worker = NULL, ClaimExpires = NULL "
         "WHERE KeywordIndex = $1 AND PageIndex = $2 AND Worker = $3",
         ClaimOf(page));
@@ -493,13 +526,15 @@ void PostgresJournal::PageCut(const PagePlace& page, int entryCount) {
 }
 
 // False when the lease has run out, and the page is no longer this worker's.
-bool PostgresJournal::RenewLease() {
-  const auto asked = std::chrono::steady_clock::now();
+bool PostgresJournal::RenewLease(Asked asked) {
+  const auto sent = std::chrono::steady_clock::now();
   std::vector<std::optional<std::string>> claim = ClaimOf(*held_);
   claim.push_back(LeaseSeconds());
-  const bool holds = connection_->Execute(kRenewLease, claim).AffectedRows() == 1;
+  const bool holds = (asked == Asked::Again ? Retried(kRenewLease, claim)
+                                            : connection_->Execute(kRenewLease, claim))
+                         .AffectedRows() == 1;
   if (holds)
-    renewed_ = asked;
+    renewed_ = sent;
   return holds;
 }
 
@@ -522,7 +557,7 @@ void PostgresJournal::EntryHandled(const HandledEntry& entry) {
         &ShopRecord::Contact, &ShopRecord::MainBusiness, &ShopRecord::ShopUrl})
     parameters.push_back(field(member));
   const auto [held, stopped] = Guarded([&] {
-    const PostgresResult kept = connection_->Execute(kKeepEntry, parameters);
+    const PostgresResult kept = Retried(kKeepEntry, parameters);
     return std::pair(kept.Boolean(0, 0, "PageClaims"), kept.Boolean(0, 1, "HarvestState"));
   });
   if (!held) {
@@ -544,18 +579,19 @@ void PostgresJournal::EntryHandled(const HandledEntry& entry) {
 void PostgresJournal::PageFinished(const PagePlace& page) {
   if (held_ != page)
     return;
-  Guarded([&] { connection_->Execute(kFinishPage, ClaimOf(page)); });
+  Guarded([&] { Retried(kFinishPage, ClaimOf(page)); });
   held_.reset();
 }
 
 void PostgresJournal::KeepAlive() noexcept {
   if (!held_ || std::chrono::steady_clock::now() - renewed_ < lease_ / 5)
     return;
+  // Once: the pump must not wait for a database that went away.
   try {
-    if (!RenewLease())
+    if (!RenewLease(Asked::Once))
       held_.reset();
   } catch (const DatabaseFailure&) {
-    // The next entry meets the same failure, where it ends the run.
+    // The next entry meets the same failure, where it is asked again.
   }
 }
 

@@ -99,10 +99,16 @@ class PostgresJournal : public Journal {
   // Claims the next free page into held_; the pages not finished, claimed or
   // not, before this claim.
   long long ClaimNext();
-  bool RenewLease();
+  // Asked again after a lost connection (Retried), or once only.
+  enum class Asked { Again, Once };
+  bool RenewLease(Asked asked);
   // Before a shop is requested: a page whose lease may have run out by this
   // worker's clock is renewed first; false when it is lost.
   bool LeaseStillHeld();
+  using Parameters = std::vector<std::optional<std::string>>;
+  // A statement that a lost connection does not end at once: the connection
+  // is made again and the statement asked again, at most twice.
+  PostgresResult Retried(std::string_view sql, const Parameters& parameters = {}) const;
   template <class Work>
   auto Guarded(Work work) const;
 

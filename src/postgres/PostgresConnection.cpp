@@ -141,6 +141,18 @@ void PostgresConnection::Configure(
            std::to_string(values.size()) + ", false)";
   }
   Execute(sql, values);
+  configured_.insert(configured_.end(), parameters.begin(), parameters.end());
+}
+
+void PostgresConnection::Reconnect() {
+  PQreset(connection_);
+  if (PQstatus(connection_) != CONNECTION_OK)
+    throw DatabaseFailure(FromUtf8("Cannot connect to the database \"" + shownUri_ + "\" again. " +
+                                   HidePasswordIn(OneLine(PQerrorMessage(connection_)), uri_)),
+                          {}, true);
+  const std::vector<std::pair<std::string, std::string>> configured = std::move(configured_);
+  configured_.clear();
+  Configure(configured);
 }
 
 void PostgresConnection::ExecuteScript(std::string_view sql) {

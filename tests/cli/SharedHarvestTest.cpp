@@ -357,8 +357,9 @@ TEST_F(SharedHarvestTest, AFinishedHarvestIsWrittenAgainAndAnotherIsRefusedWitho
   EXPECT_EQ(marketplace.Log().size(), requests);
 }
 
-// A database that goes away mid-run ends the worker with a clear failure; run
-// again once the database is back, it resumes to one run's result.
+// A database that goes away mid-run, and stays away through the worker's two
+// further tries, ends the worker with a clear failure; run again once the
+// database is back, it resumes to one run's result.
 TEST_F(SharedHarvestTest, ALostDatabaseEndsTheWorkerAndARerunResumes) {
   StandInMarketplace marketplace(Market());
   {
@@ -373,6 +374,36 @@ TEST_F(SharedHarvestTest, ALostDatabaseEndsTheWorkerAndARerunResumes) {
   Program again(WorkerCommand(marketplace), Folder("worker"));
   ASSERT_EQ(again.Wait(), 0) << again.StandardError();
   EXPECT_EQ(Output("worker"), SingleRun(marketplace));
+}
+
+// A worker whose connection is cut mid-page, or whose server restarts, makes
+// it again and asks again after 1 s (and 5 s): it keeps its page, since nobody
+// took it meanwhile, and writes one run's result, each shop requested once.
+TEST_F(SharedHarvestTest, AWorkerThatLosesItsDatabaseForAMomentGoesOn) {
+  enum class Loss { Terminated, Restarted };
+  for (const Loss loss : {Loss::Terminated, Loss::Restarted}) {
+    SCOPED_TRACE(loss == Loss::Terminated ? "terminated" : "restarted");
+    server_.Query("postgres", "DROP DATABASE IF EXISTS harvest");
+    server_.CreateDatabase("harvest");
+    StandInMarketplace marketplace(Market());
+    const std::string folder = loss == Loss::Terminated ? "terminated" : "restarted";
+    Program worker(WorkerCommand(marketplace), Folder(folder));
+    AwaitEntries(worker, 3);
+    if (loss == Loss::Terminated) {
+      EXPECT_EQ(server_.Query("harvest",
+                              "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                              "WHERE application_name = 'velkor'"),
+                "1\n");
+    } else {
+      server_.Stop();
+      std::this_thread::sleep_for(2s);
+      server_.Start();
+    }
+    ASSERT_EQ(worker.Wait(), 0) << worker.StandardError();
+    for (const auto& [target, count] : Counted(marketplace.Targets()))
+      EXPECT_EQ(count, 1) << target;
+    EXPECT_EQ(Output(folder), SingleRun(marketplace));
+  }
 }
 
 // A worker that has nothing left to claim waits for the pages other workers

@@ -216,7 +216,8 @@ TEST_F(PostgresJournalTest, ANullOrAMissingRowIsAFailureNamingTheTable) {
   }
 }
 
-// A server that answers "SELECT pg_backend_pid()" with no row.
+// A server that answers the journal's first question, which tables the
+// database holds, with no row.
 TEST(PostgresJournalWire, AServerThatGivesNoRowIsAFailureNamingWhatWasAsked) {
   ScriptedServer server([](ScriptedConnection& connection) {
     if (!ReadStartup(connection))
@@ -230,11 +231,11 @@ TEST(PostgresJournalWire, AServerThatGivesNoRowIsAFailureNamingWhatWasAsked) {
       "postgresql://velkor@127.0.0.1:" + std::to_string(server.Port()) + "/harvest";
   try {
     PostgresJournal journal(uri, kLongLease);
-    ADD_FAILURE() << "a journal without a worker's name";
+    ADD_FAILURE() << "a journal of a database it could not look into";
   } catch (const JournalFailure& failure) {
     EXPECT_EQ(Message(failure), "The database \"" + uri +
-                                    "\" gave a NULL or no row from pg_backend_pid() where a "
-                                    "value must be.");
+                                    "\" gave a NULL or no row from pg_tables where a value "
+                                    "must be.");
   }
 }
 
