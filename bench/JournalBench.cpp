@@ -65,6 +65,7 @@ constexpr int kPages = 100000;
 
 void MeasurePages(benchmark::State& state, Journal& journal,
                   const test::DelayingRelay* relay = nullptr) {
+  journal.BeginPass(1, kPages);
   const long long tripsBefore = relay ? relay->RoundTrips() : 0;
   for (auto _ : state) {
     if (const std::optional<PagePlace> page = journal.NextPage())

@@ -108,10 +108,11 @@ LANGUAGE sql STABLE AS
    AND pageIndex >= 0 AND pageIndex < current_setting(''velkor.page_count'')::integer'
 )sql";
 
-// $1 the worker, $2 the lease in seconds. Claims the first page in harvest
-// order that is neither finished, held back nor held, unless the harvest has
-// stopped; gives the stop mark, whether a page was claimed, the page with its
-// handled entries, and how many pages are not finished.
+// $1 the worker, $2 the lease in seconds, $3 whether to count. Claims the
+// first page in harvest order that is neither finished, held back nor held,
+// unless the harvest has stopped; gives the stop mark, whether a page was
+// claimed, the page with its handled entries, and how many pages are not
+// finished, counted only when asked, since that reads every page.
 constexpr const char* kClaimNext = R"sql(
 WITH Stop AS (SELECT Failed FROM HarvestState),
 Unfinished AS (
@@ -135,7 +136,7 @@ SELECT (SELECT Failed FROM Stop), k.KeywordIndex IS NOT NULL,
   coalesce(k.KeywordIndex, 0), coalesce(k.PageIndex, 0),
   array_to_string(ARRAY(SELECT h.EntryNumber FROM HandledEntries h
     WHERE h.KeywordIndex = k.KeywordIndex AND h.PageIndex = k.PageIndex), ','),
-  (SELECT count(*) FROM Unfinished)
+  CASE WHEN $3::boolean THEN (SELECT count(*) FROM Unfinished) ELSE 0 END
 FROM (SELECT 1) AS One LEFT JOIN Claimed k ON true
 )sql";
 
@@ -434,11 +435,12 @@ void PostgresJournal::Join() {
   joined_ = true;
 }
 
-long long PostgresJournal::ClaimNext() {
+long long PostgresJournal::ClaimNext(Counted counted) {
   if (!joined_)
     Join();
   const auto asked = std::chrono::steady_clock::now();
-  const PostgresResult claim = Retried(kClaimNext, {worker_, LeaseSeconds()});
+  const PostgresResult claim =
+      Retried(kClaimNext, {worker_, LeaseSeconds(), counted == Counted::Yes ? "true" : "false"});
   if (claim.Boolean(0, 0, "HarvestState")) {
     stopped_ = true;
     throw JournalFailure(StoppedMessage());
@@ -466,7 +468,7 @@ std::optional<PagePlace> PostgresJournal::NextPage() {
     claimedAhead_ = false;
     return held_;
   }
-  Guarded([&] { ClaimNext(); });
+  Guarded([&] { ClaimNext(Counted::No); });
   return held_;
 }
 
@@ -627,7 +629,7 @@ void PostgresJournal::Release() noexcept {
 
 Journal::Outlook PostgresJournal::Look() {
   return Guarded([&] {
-    const long long unfinished = ClaimNext();
+    const long long unfinished = ClaimNext(Counted::Yes);
     claimedAhead_ = held_.has_value();
     if (claimedAhead_)
       return Outlook{0, 1};

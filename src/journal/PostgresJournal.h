@@ -96,9 +96,10 @@ class PostgresJournal : public Journal {
   void Load();
   void SetHarvestSize(const HarvestSettings& settings);
   void Join();
-  // Claims the next free page into held_; the pages not finished, claimed or
-  // not, before this claim.
-  long long ClaimNext();
+  // Claims the next free page into held_; with Counted::Yes, gives the pages
+  // not finished, claimed or not, before this claim.
+  enum class Counted { No, Yes };
+  long long ClaimNext(Counted counted);
   // Asked again after a lost connection (Retried), or once only.
   enum class Asked { Again, Once };
   bool RenewLease(Asked asked);
