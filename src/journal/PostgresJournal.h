@@ -16,20 +16,12 @@ namespace velkor {
 
 // A harvest that several workers share, in a PostgreSQL database: one
 // database, one harvest. The tables are the SQLite journal's, so that psql
-// reads them alike, and two more for the workers to agree on who does what:
-//
-//   SchemaVersion(Version)                 one row
-//   Settings(Name, Value)                  as in the SQLite journal
-//   HandledEntries(KeywordIndex, PageIndex, EntryNumber, ShopUrl)
-//   Rows(KeywordIndex, PageIndex, EntryNumber, RowNumber, ShopTitle, ...)
-//                                          RowNumber is NULL: rows are
-//                                          numbered in harvest order when
-//                                          the output is written
-//   FinishedPages(KeywordIndex, PageIndex)
-//   PageClaims(KeywordIndex, PageIndex, Worker, ClaimExpires, Failed, HeldNoEntries)
-//                                          one row per results page
-//   ShopClaims(ShopUrl, KeywordIndex, PageIndex, EntryNumber, Worker)
-//                                          with --unique: who fetches a shop
+// reads them alike, and three more for the workers to agree on who does
+// what; kSchema in PostgresJournal.cpp is the one statement of them all:
+// PageClaims (who holds each results page, through which server process,
+// until when), ShopClaims (with --unique, who fetches each shop) and
+// HarvestState (whether a results page failed). RowNumber is NULL in Rows:
+// rows are numbered in harvest order when the output is written.
 //
 // A worker claims the next free results page in harvest order with one
 // statement, with a lease that runs out lease after its last renewal; the claim
