@@ -187,6 +187,12 @@ TEST_F(SharedHarvestTest, AFrozenWorkersPageIsTakenOverWhenItsLeaseRunsOutWithou
   while (!stopped)
     std::this_thread::sleep_for(1ms);
   const auto frozenAt = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(100ms);  // the statement on its way is carried out
+  EXPECT_EQ(server_.Query("harvest",
+                          "SELECT count(*) FROM pg_stat_activity WHERE application_name = "
+                          "'velkor' AND state <> 'idle'"),
+            "0\n")
+      << "the frozen worker holds no transaction open";
   std::unique_ptr<Program> taker = Start(command(counted), "taker");
 
   // The other five pages take the taker some six seconds.
