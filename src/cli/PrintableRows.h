@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/Save2Excel.h"
+#include "harvest/ShopRecordStream.h"
 
 namespace velkor {
 
@@ -16,5 +17,8 @@ class PrintableRows : public ExportRows {
  private:
   const ExportRows& rows_;
 };
+
+// The same for rows handed one at a time, from a journal.
+ShopRecordStream PrintableStream(ShopRecordStream rows);
 
 }  // namespace velkor

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "app/CsvFile.h"
@@ -31,6 +32,7 @@
 #include "platform/Files.h"
 #include "platform/MessageOf.h"
 #include "platform/PathText.h"
+#include "platform/PrivateFile.h"
 #include "platform/SystemError.h"
 #include "platform/Terminal.h"
 #include "platform/Utf.h"
@@ -42,6 +44,7 @@ constexpr int kCompleted = 0;
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 constexpr int kNoEntries = 3;
+constexpr int kShopsUnavailable = 4;
 
 // How often a worker that waits for others looks at the shared harvest.
 constexpr std::chrono::seconds kWaitForOtherWorkers{1};
@@ -99,6 +102,8 @@ std::optional<std::string> OutputProblem(const std::filesystem::path& path) {
     if (const int denied = WriteAccessError(path); denied != 0)
       return because(denied);
   }
+  if (const auto problem = ReplacementProblem(path))
+    return cannot + "it is " + *problem;
   return std::nullopt;
 }
 
@@ -111,7 +116,7 @@ std::u16string ReadKeywordFile(const std::string& name) {
   return list;
 }
 
-void WriteCsvToStandardOutput(const std::string& text) {
+void WriteCsvToStandardOutput(std::string_view text) {
   if (const int error = WriteStandardOutput(text); error != 0)
     throw Failure(u"Cannot write standard output. " + SystemErrorText(error));
 }
@@ -168,6 +173,50 @@ bool WriteResults(const HarvestOptions& options, const ResultList& harvested) {
     return false;
   }
   return completed;
+}
+
+// A journal's rows go into the CSV and JSON Lines writers as they are read,
+// so that a large harvest is never held whole; a sorted list and a workbook
+// take them all first.
+bool StreamsJournalRows(const HarvestOptions& options) {
+  return !options.SortBySales && options.Kind != OutputKind::Workbook;
+}
+
+// Whether all went well.
+bool WriteJournalRows(const HarvestOptions& options, Journal& journal) {
+  const ShopRecordStream rows = [&journal](const TakeShopRecord& take) { journal.EachRow(take); };
+  const CsvFormulas formulas = options.RawCsv ? CsvFormulas::Raw : CsvFormulas::Defused;
+  try {
+    if (options.Kind == OutputKind::CsvToStandardOutput)
+      WriteCsv(IsTerminal(StandardStream::Output) ? PrintableStream(rows) : rows, formulas,
+               [](std::string_view piece) { WriteCsvToStandardOutput(piece); });
+    else if (options.Kind == OutputKind::CsvFile)
+      SaveCsvFile(rows, formulas, PathFromUtf8(options.Output));
+    else
+      SaveJsonLinesFile(rows, PathFromUtf8(options.Output));
+  } catch (const std::exception& failure) {
+    PrintLine(FailureLine(failure));
+    return false;
+  }
+  return true;
+}
+
+// Writes the rows; whether all went well. The journal holds the rows of every
+// run of the harvest, this one's too.
+bool WriteOutput(const HarvestOptions& options, Journal* journal, const ResultList& harvested) {
+  if (!journal)
+    return WriteResults(options, harvested);
+  if (StreamsJournalRows(options))
+    return WriteJournalRows(options, *journal);
+  ResultList kept;
+  try {
+    for (const ShopRecord& row : journal->Rows())
+      kept.Append(row, u"http://");
+  } catch (const JournalFailure& failure) {
+    PrintLine(FailureLine(failure));
+    return false;
+  }
+  return WriteResults(options, kept);
 }
 
 // Once this worker's run has gone through every page, a shared harvest still
@@ -250,21 +299,16 @@ int Harvest(HarvestOptions options) {
     PrintLine(FailureLine(failure));
     status = kFailed;
   }
-  // The journal holds the rows of every run of the harvest, this one's too.
-  ResultList kept;
-  if (journal) {
-    try {
-      for (const ShopRecord& row : journal->Rows())
-        kept.Append(row, u"http://");
-    } catch (const JournalFailure& failure) {
-      PrintLine(FailureLine(failure));
-      return kFailed;
-    }
-  }
-  if (!WriteResults(options, journal ? kept : window.Results()))
+  if (!WriteOutput(options, journal.get(), window.Results()))
     return kFailed;
   if (status == kCompleted && StopSignal() != 0)
     return 128 + StopSignal();
+  if (status == kCompleted && window.UnavailableShops() > 0) {
+    PrintLine(u"velkor-harvest: completed, except " + DecimalText(window.UnavailableShops()) +
+              u" shops whose pages could not be fetched for now" +
+              (journal ? u"; the same command run again fetches them" : u""));
+    return kShopsUnavailable;
+  }
   if (status == kCompleted && window.NoResultsPageHeldEntries())
     return kNoEntries;
   return status;

@@ -7,6 +7,7 @@
 #include "harvest/HarvestObserver.h"
 #include "harvest/HarvestPlan.h"
 #include "harvest/ShopRecord.h"
+#include "harvest/ShopRecordStream.h"
 #include "journal/HarvestSettings.h"
 
 namespace velkor {
@@ -21,7 +22,9 @@ namespace velkor {
 // page without entries is never finished, so a later run asks for it again.
 // A later run then skips finished pages and kept entries without a request,
 // numbers its rows on from the kept ones, and, for a harvest of one row per
-// shop, skips every shop kept before.
+// shop, skips every shop kept before. An entry whose shop page could not be
+// had for a reason that passes is left, not kept, and its page not finished:
+// the next run asks for exactly those entries again.
 //
 // Every call may throw a JournalFailure when the journal cannot be read or
 // written; what was kept before stays kept.
@@ -46,6 +49,14 @@ class Journal : public HarvestPlan, public HarvestObserver {
   virtual bool Finished() const = 0;
   // Every kept row, in harvest order, numbered from 1 in that order.
   virtual std::vector<ShopRecord> Rows() = 0;
+  // The same rows handed to take one at a time, for a harvest too large to
+  // hold; what take throws passes through.
+  virtual void EachRow(const TakeShopRecord& take) {
+    for (const ShopRecord& row : Rows())
+      take(row);
+  }
+
+  bool LeavesUnavailableShops() override { return true; }
 
   // For a journal shared by several workers; the defaults are a journal of
   // one run. Look throws a JournalFailure once a results page has failed for

@@ -516,7 +516,13 @@ void PostgresJournal::PageBegun(const PagePlace&, const std::u16string&) {
 void PostgresJournal::PageCut(const PagePlace& page, int entryCount) {
   cut_ = true;
   entriesToHandle_ = std::min(entryCount, kShopsPerPage);
-  if (entryCount > 0 || held_ != page)
+  entryLeft_ = false;
+  if (entryCount == 0)
+    HoldForNextRun(page);
+}
+
+void PostgresJournal::HoldForNextRun(const PagePlace& page) {
+  if (held_ != page)
     return;
   Guarded([&] {
     Retried(
@@ -525,6 +531,28 @@ void PostgresJournal::PageCut(const PagePlace& page, int entryCount) {
         ClaimOf(page));
   });
   held_.reset();
+}
+
+// The entry's claim on its shop goes: a shop counts as taken only once an
+// entry that fetched it is kept, here or by another worker.
+void PostgresJournal::EntryLeft(const HandledEntry& entry) {
+  if (held_ != entry.Page)
+    return;
+  entryLeft_ = true;
+  if (!settings_ || !settings_->Unique || entry.ShopUrl.empty())
+    return;
+  Guarded([&] {
+    Retried(
+        "DELETE FROM ShopClaims WHERE ShopUrl = $1 AND KeywordIndex = $2 AND PageIndex = $3 "
+        "  AND EntryNumber = $4 AND Worker = $5",
+        {ToUtf8(entry.ShopUrl), Number(entry.Page.KeywordIndex), Number(entry.Page.PageIndex),
+         Number(entry.EntryNumber), worker_});
+  });
+}
+
+// Like a page without entries: nobody asks for it again in this run, the next run does.
+void PostgresJournal::PageHeldBack(const PagePlace& page) {
+  HoldForNextRun(page);
 }
 
 // False when the lease has run out, and the page is no longer this worker's.
@@ -543,7 +571,7 @@ bool PostgresJournal::RenewLease(Asked asked) {
 void PostgresJournal::EntryHandled(const HandledEntry& entry) {
   if (held_ != entry.Page)
     return;
-  const bool lastOfPage = entry.EntryNumber >= entriesToHandle_;
+  const bool lastOfPage = entry.EntryNumber >= entriesToHandle_ && !entryLeft_;
   const auto asked = std::chrono::steady_clock::now();
   std::vector<std::optional<std::string>> parameters = ClaimOf(entry.Page);
   parameters.insert(parameters.end(),

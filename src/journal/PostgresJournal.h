@@ -65,6 +65,8 @@ class PostgresJournal : public Journal {
   void PageCut(const PagePlace& page, int entryCount) override;
   void EntryHandled(const HandledEntry& entry) override;
   void PageFinished(const PagePlace& page) override;
+  void EntryLeft(const HandledEntry& entry) override;
+  void PageHeldBack(const PagePlace& page) override;
 
   // Claims a free page when there is one, which the next NextPage gives.
   Outlook Look() override;
@@ -102,6 +104,7 @@ class PostgresJournal : public Journal {
   // A statement that a lost connection does not end at once: the connection
   // is made again and the statement asked again, at most twice.
   PostgresResult Retried(std::string_view sql, const Parameters& parameters = {}) const;
+  void HoldForNextRun(const PagePlace& page);
   template <class Work>
   auto Guarded(Work work) const;
 
@@ -114,7 +117,8 @@ class PostgresJournal : public Journal {
   bool cut_ = false;               // whether the page in hand was fetched
   int entriesToHandle_ = 0;
   int entryInHand_ = 0;
-  bool joined_ = false;  // the failures and empty pages of earlier runs cleared
+  bool entryLeft_ = false;  // on the page in hand
+  bool joined_ = false;     // the failures and empty pages of earlier runs cleared
   bool stopped_ = false;
   std::set<int> handledOnPage_;
   std::chrono::steady_clock::time_point renewed_;

@@ -7,12 +7,14 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/CsvFile.h"
 #include "app/ResultListRows.h"
 #include "harvest/ResultList.h"
+#include "platform/AsciiText.h"
 #include "platform/FileFailure.h"
 #include "platform/Utf.h"
 #include "support/FailingWrites.h"
@@ -132,6 +134,42 @@ TEST(CsvFile, PutsAnApostropheBeforeWhatASpreadsheetWouldTakeForAFormula) {
   }
 }
 
+// Rows handed one at a time give the CSV of the same rows held in a list,
+// in pieces of about a mebibyte, and the same file; a stream that fails half
+// way leaves no file.
+TEST(CsvFile, RowsHandedOneAtATimeGiveTheSameCsvInPieces) {
+  ResultList list;
+  for (int i = 0; i < 20'000; ++i)
+    list.Append(Record(DecimalText(i + 1), i % 2 ? u"=1+1" : u"a,\"b\""), u"http://");
+  const ShopRecordStream stream = [&list](const TakeShopRecord& take) {
+    for (int i = 0; i < list.Count(); ++i)
+      take(list.Row(i));
+  };
+  std::vector<std::size_t> pieces;
+  std::string streamed;
+  WriteCsv(stream, CsvFormulas::Defused, [&](std::string_view piece) {
+    pieces.push_back(piece.size());
+    streamed += piece;
+  });
+  EXPECT_EQ(streamed, CsvText(ResultListRows(list), CsvFormulas::Defused));
+  ASSERT_GE(pieces.size(), 2u);
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+    EXPECT_LT(pieces[i], (1u << 20) + 1000u);
+
+  TempDir folder;
+  SaveCsvFile(stream, CsvFormulas::Raw, folder / "rows.csv");
+  EXPECT_EQ(ReadFileBytes(folder / "rows.csv"), CsvText(ResultListRows(list), CsvFormulas::Raw));
+  EXPECT_THROW(SaveCsvFile(
+                   [&](const TakeShopRecord& take) {
+                     stream(take);
+                     throw std::runtime_error("the journal failed");
+                   },
+                   CsvFormulas::Raw, folder / "failed.csv"),
+               std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(folder / "failed.csv"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
 TEST(CsvFile, AFileThatCannotBeWrittenNamesThePathAndTheReason) {
   TempDir folder;
   const auto path = folder / "missing" / "rows.csv";
@@ -204,9 +242,15 @@ TEST(CsvFile, AKillHalfWayThroughALargeFileLeavesTheOldFileWhole) {
   EXPECT_EQ(names, midway);
   ASSERT_EQ(names.size(), 2u);
   const std::string leftover = *names.begin();
-  EXPECT_THAT(leftover, MatchesRegex("\\.rows\\.csv\\.[A-Za-z0-9]+"));
+  EXPECT_THAT(leftover,
+              MatchesRegex("\\.rows\\.csv\\." + std::to_string(writer) + "\\.[A-Za-z0-9]+"))
+      << "named after the process that wrote it";
   EXPECT_GT(std::filesystem::file_size(folder / leftover), 2'000'000u)
       << "the new file was being written";
+
+  // The next write to the same target clears what the killed one left.
+  SaveCsvFile(PausingRows(1, 1, -1), CsvFormulas::Defused, path);
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"rows.csv"});
 }
 
 TEST(CsvFile, AFailedWriteLeavesTheOldFileWholeAndNoNewFile) {

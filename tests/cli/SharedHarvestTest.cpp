@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -437,6 +439,63 @@ TEST_F(SharedHarvestTest, AWorkerWaitsForOthersAndCtrlCWritesWhatIsFinished) {
   ASSERT_GT(whole.size(), finished.size());
   EXPECT_TRUE(std::equal(finished.begin(), finished.end(), whole.begin()))
       << "the first page's rows, as the whole harvest numbers them";
+}
+
+// A shop page that answers 503 on every try holds its results page back for
+// the rest of the run, as a page without entries: the worker that met it ends
+// with 4, and nobody asks for the page again. The next run of the workers asks
+// for that page and that shop only, and writes one untroubled run's result.
+TEST_F(SharedHarvestTest, AnUnavailableShopIsFetchedByTheNextRunOfTheWorkers) {
+  StandInMarketplace::Options options = Market();
+  const StandInMarketplace::ShopPlace failing{u"女装", 1, 1};
+  options.unavailableShop = failing;
+  StandInMarketplace marketplace(options);
+  const std::vector<std::string> command = WorkerCommand(marketplace, {"--retry-waits", "0.01"});
+  std::vector<int> statuses;
+  {
+    std::vector<std::unique_ptr<Program>> workers;
+    for (const char* name : {"w1", "w2"})
+      workers.push_back(Start(command, name));
+    for (const std::unique_ptr<Program>& worker : workers) {
+      statuses.push_back(worker->Wait());
+      if (statuses.back() == 4) {
+        EXPECT_THAT(worker->StandardError(),
+                    HasSubstr("velkor-harvest: completed, except 1 shops whose pages could not be "
+                              "fetched for now; the same command run again fetches them"));
+      }
+    }
+  }
+  std::sort(statuses.begin(), statuses.end());
+  EXPECT_EQ(statuses, (std::vector<int>{0, 4}));
+  const std::string shop = marketplace.ShopTarget(failing);
+  ASSERT_FALSE(shop.empty());
+  std::map<std::string, int> firstRun = Counted(marketplace.Targets());
+  EXPECT_EQ(firstRun.at(shop), 5);
+  for (const auto& [target, count] : firstRun) {
+    if (target != shop) {
+      EXPECT_EQ(count, 1) << target;
+    }
+  }
+
+  marketplace.SetUnavailableShop(std::nullopt);
+  const std::size_t before = marketplace.Targets().size();
+  {
+    std::vector<std::unique_ptr<Program>> workers;
+    for (const char* name : {"w1", "w2"})
+      workers.push_back(Start(command, name));
+    for (const std::unique_ptr<Program>& worker : workers)
+      EXPECT_EQ(worker->Wait(), 0) << worker->StandardError();
+  }
+  const std::vector<std::string> all = marketplace.Targets();
+  const std::vector<std::string> secondRun(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                           all.end());
+  ASSERT_EQ(secondRun.size(), 2u);
+  EXPECT_THAT(secondRun[0], HasSubstr("&s=20"));
+  EXPECT_EQ(secondRun[1], shop);
+
+  const std::string once = SingleRun(marketplace);
+  for (const char* name : {"w1", "w2"})
+    EXPECT_EQ(Output(name), once) << name;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "journal/SqliteJournal.h"
 #include "platform/AsciiText.h"
 #include "platform/Utf.h"
+#include "support/OtherUser.h"
 #include "support/TempDir.h"
 
 namespace velkor::test {
@@ -94,6 +95,9 @@ TEST(SqliteJournalTest, KeepsEachEntryAndTheNextRunSkipsWhatIsKept) {
   EXPECT_FALSE(journal.HandledBefore({0, 1}, 2));
   EXPECT_TRUE(journal.TakesShop(u"s1.shop")) << "not a harvest of one row per shop";
   EXPECT_THAT(journal.Rows(), ElementsAre(Row(1, u"s2.shop"), Row(2, u"s4.shop")));
+  std::vector<ShopRecord> streamed;
+  journal.EachRow([&streamed](const ShopRecord& row) { streamed.push_back(row); });
+  EXPECT_EQ(streamed, journal.Rows());
 
   // What a user reads with the sqlite3 shell.
   EXPECT_THAT(Query(path, "PRAGMA journal_mode"), ElementsAre("wal"));
@@ -173,6 +177,9 @@ TEST(SqliteJournalTest, RefusesAFileThatIsNoJournalOfThisVersion) {
         "UPDATE Settings SET Value = '99999999999' WHERE Name = 'PageCount'");
   Query(folder / "state.journal", "PRAGMA user_version = 1");
   Query(folder / "state.journal", "DELETE FROM RunState");
+  // A row counter that cannot count the next row.
+  std::filesystem::copy_file(folder / "state.journal", folder / "counter.journal");
+  Query(folder / "counter.journal", "INSERT INTO RunState VALUES (2147483647)");
   const struct {
     const char* file;
     const char* said;
@@ -182,6 +189,7 @@ TEST(SqliteJournalTest, RefusesAFileThatIsNoJournalOfThisVersion) {
       {"future.journal", "is of version 2, which this program (version 1 journals) cannot read"},
       {"pages.journal", "is damaged: it holds no page count."},
       {"state.journal", "is damaged: it holds no next row number."},
+      {"counter.journal", "is damaged: it holds no next row number."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -193,6 +201,132 @@ TEST(SqliteJournalTest, RefusesAFileThatIsNoJournalOfThisVersion) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(folder / "text.journal-wal")) << "nothing written";
+}
+
+// A journal is data: whatever its schema would run inside the program is
+// refused before any of it runs, the endless and the huge included.
+TEST(SqliteJournalTest, RefusesAJournalWithAnyOtherSchemaBeforeReadingIt) {
+  TempDir folder;
+  {
+    SqliteJournal journal(folder / "model.journal");
+    journal.Begin(JournalSettings());
+    HandleFirstPage(journal, 2);
+  }
+  const std::string endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) ";
+  const struct {
+    const char* file;
+    std::string sql;
+    const char* said;
+  } cases[] = {
+      {"settings.journal",
+       "DROP TABLE Settings; CREATE VIEW Settings(Name, Value) AS " + endless +
+           "SELECT 'Region', i FROM n",
+       "it holds its own view 'Settings'"},
+      {"entries.journal",
+       "DROP TABLE HandledEntries; CREATE VIEW HandledEntries(KeywordIndex, PageIndex, "
+       "EntryNumber, ShopUrl) AS " +
+           endless + "SELECT 0, 0, i, 's' || i FROM n",
+       "it holds its own view 'HandledEntries'"},
+      {"rows.journal",
+       "DROP TABLE Rows; CREATE VIEW Rows(KeywordIndex, PageIndex, EntryNumber, RowNumber, "
+       "ShopTitle, WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl) AS SELECT 0, 0, 1, "
+       "'1', printf('%.*c', 900000000, 'x'), '', '', '', '', '', ''",
+       "it holds its own view 'Rows'"},
+      {"adding.journal",
+       "CREATE TRIGGER Adding AFTER INSERT ON HandledEntries BEGIN INSERT INTO Rows VALUES (9, "
+       "NEW.EntryNumber, 1, '1', 'a', 'b', 'c', '1', 'call mallory', 'd', 'e'); END",
+       "it holds its own trigger 'Adding'"},
+      {"endless.journal",
+       "CREATE TRIGGER Endless BEFORE INSERT ON HandledEntries BEGIN SELECT count(*) FROM (" +
+           endless + "SELECT i FROM n); END",
+       "it holds its own trigger 'Endless'"},
+      {"index.journal", "CREATE INDEX ByShop ON Rows (ShopUrl)", "it holds its own index 'ByShop'"},
+      {"column.journal", "ALTER TABLE Rows ADD COLUMN Note TEXT",
+       "its table 'Rows' is not a journal's"},
+      {"lacking.journal", "DROP TABLE FinishedPages", "it lacks the table 'FinishedPages'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::copy_file(folder / "model.journal", folder / c.file);
+    Query(folder / c.file, c.sql);
+    try {
+      SqliteJournal journal(folder / c.file);
+      ADD_FAILURE() << "opened";
+    } catch (const JournalRefusal& refusal) {
+      EXPECT_EQ(ToUtf8(refusal.Message()),
+                "The journal '" + (folder / c.file).string() + "' is damaged: " + c.said + ".");
+    }
+  }
+  // What a user's ANALYZE adds is SQLite's own.
+  Query(folder / "model.journal", "ANALYZE");
+  ASSERT_THAT(Query(folder / "model.journal",
+                    "SELECT count(*) FROM sqlite_schema WHERE name "
+                    "LIKE 'sqlite_stat%'"),
+              ElementsAre("1"));
+  SqliteJournal analyzed(folder / "model.journal");
+  EXPECT_THAT(analyzed.Rows(), ElementsAre(Row(1, u"s2.shop")));
+}
+
+// Up to the limit on a value's length, and beyond what a keyword list from a
+// large keyword file holds.
+TEST(SqliteJournalTest, KeepsAKeywordListOfTwoMebibytes) {
+  TempDir folder;
+  HarvestSettings settings = JournalSettings();
+  settings.KeywordListText = u"a|" + std::u16string(2 << 20, u'b');
+  SqliteJournal(folder / "h.journal").Begin(settings);
+  EXPECT_EQ(SqliteJournal(folder / "h.journal").Settings()->KeywordListText,
+            settings.KeywordListText);
+  settings.KeywordListText = std::u16string(SqliteDatabase::kLongestValue + 1, u'a');
+  EXPECT_THROW(SqliteJournal(folder / "long.journal").Begin(settings), JournalFailure)
+      << "longer than a journal's value";
+}
+
+// In a folder that other users share, as /tmp: a journal is made for its
+// owner alone, and any file at its name or beside it that another user made,
+// or may write, is refused before SQLite reads it.
+TEST(SqliteJournalTest, AJournalInASharedFolderIsTheUsersOwn) {
+  namespace fs = std::filesystem;
+  TempDir folder;
+  const fs::path shared = OtherUser::SharedFolder(folder.Path());
+  SqliteJournal(shared / "mine.journal").Begin(JournalSettings());
+  EXPECT_EQ(fs::status(shared / "mine.journal").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  for (const char* name : {"open.journal", "wal.journal", "shm.journal", "hot.journal"})
+    fs::copy_file(shared / "mine.journal", shared / name);
+  fs::permissions(shared / "open.journal", fs::perms::others_write, fs::perm_options::add);
+  ASSERT_TRUE(
+      OtherUser::Run(": > theirs.journal && : > wal.journal-wal && : > shm.journal-shm && "
+                     ": > hot.journal-journal && : > new.journal-wal",
+                     shared));
+  fs::create_symlink(shared / "elsewhere.journal", shared / "link.journal");
+  const struct {
+    const char* journal;
+    const char* file;
+    const char* said;
+  } cases[] = {
+      {"theirs.journal", "theirs.journal", "owned by another user"},
+      {"open.journal", "open.journal", "writable by other users"},
+      {"link.journal", "link.journal", "a symbolic link"},
+      {"wal.journal", "wal.journal-wal", "owned by another user"},
+      {"shm.journal", "shm.journal-shm", "owned by another user"},
+      {"hot.journal", "hot.journal-journal", "owned by another user"},
+      {"new.journal", "new.journal-wal", "owned by another user"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.journal);
+    try {
+      SqliteJournal journal(shared / c.journal);
+      ADD_FAILURE() << "opened";
+    } catch (const JournalRefusal& refusal) {
+      EXPECT_EQ(ToUtf8(refusal.Message()), "The journal '" + (shared / c.journal).string() +
+                                               "' cannot be trusted: '" +
+                                               (shared / c.file).string() + "' is " + c.said + ".");
+    }
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(shared / "elsewhere.journal")))
+      << "nothing made through the link";
+  EXPECT_EQ(fs::file_size(shared / "theirs.journal"), 0u);
+  EXPECT_EQ(fs::file_size(shared / "wal.journal-wal"), 0u);
 }
 
 TEST(SqliteJournalTest, AnEmptyFileHoldsNoHarvestYet) {
@@ -212,7 +346,7 @@ TEST(SqliteJournalTest, AJournalThatCannotBeMadeIsAFailureNamingIt) {
   } catch (const JournalFailure& failure) {
     EXPECT_THAT(ToUtf8(failure.Message()),
                 HasSubstr("Cannot create journal '" + (folder / "missing/h.journal").string() +
-                          "'. unable to open database file"));
+                          "'. No such file or directory"));
   }
 }
 
