@@ -268,6 +268,21 @@ TEST_F(PostgresJournalTest, ALapsedClaimIsTakenOverAndTheLateWorkerKeepsNothing)
   EXPECT_EQ(Query("SELECT count(*) FROM FinishedPages"), "1\n");
 }
 
+// A statement asked again after its answer was lost, on a new connection,
+// keeps nothing twice and fails on no key the first try wrote.
+TEST_F(PostgresJournalTest, AnEntryAskedAgainKeepsNothingTwice) {
+  auto worker = Worker();
+  ASSERT_EQ(worker->NextPage(), Page(0, 0));
+  worker->PageCut({0, 0}, 2);
+  const HandledEntry entry = Entry({0, 0}, 1, u"s1");
+  worker->EntryHandled(entry);
+  EXPECT_NO_THROW(worker->EntryHandled(entry));
+  EXPECT_EQ(Query("SELECT count(*) FROM HandledEntries"), "1\n");
+  EXPECT_EQ(Query("SELECT count(*) FROM Rows"), "1\n");
+  worker->EntryHandled(Entry({0, 0}, 2, u"s2"));
+  EXPECT_EQ(Query("SELECT count(*) FROM FinishedPages"), "1\n");
+}
+
 // The message pump renews the lease while a long fetch waits, so a slow but
 // live worker keeps its page.
 TEST_F(PostgresJournalTest, KeepAliveHoldsThePageThroughALongFetch) {
