@@ -30,6 +30,10 @@ namespace velkor {
 // written; what was kept before stays kept.
 class Journal : public HarvestPlan, public HarvestObserver {
  public:
+  // The version of both journals' schema, one number: a change to either
+  // schema gives both the next one.
+  static constexpr int kSchemaVersion = 1;
+
   // What the harvest still waits for once this worker's run has gone through
   // every page; a journal of one run waits for nothing.
   struct Outlook {

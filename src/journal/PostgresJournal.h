@@ -39,8 +39,6 @@ namespace velkor {
 // its lease.
 class PostgresJournal : public Journal {
  public:
-  static constexpr int kSchemaVersion = 1;
-
   // Connects to the database that uri names, telling warn what the user
   // should know about the connection. Throws a JournalRefusal for a database
   // that holds something else or a journal of another version, a
