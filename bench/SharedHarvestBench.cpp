@@ -1,13 +1,16 @@
-// One harvest of 2 keywords x 4 pages x 20 shops (32 s of mandated pauses)
+// One harvest of 2 keywords x 10 pages x 20 shops (80 s of mandated pauses)
 // shared by 1, 2 and 4 velkor-harvest workers through a PostgreSQL server on
-// this machine, against one stand-in marketplace that serves them all: the
-// wall time, the speed-up against one worker, and each worker's peak memory.
+// this machine, reached through a relay that holds every chunk 10 ms each way
+// as across a network, against one stand-in marketplace that serves them all:
+// the wall time, the time against the same harvest run by one worker without a
+// journal, the speed-up against one worker, and each worker's peak memory.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "platform/Utf.h"
+#include "support/DelayingRelay.h"
 #include "support/PostgresServer.h"
 #include "support/StandInMarketplace.h"
 #include "support/TempDir.h"
@@ -23,7 +27,8 @@
 namespace velkor {
 namespace {
 
-constexpr int kPagesPerKeyword = 4;
+constexpr int kPagesPerKeyword = 10;
+constexpr std::chrono::milliseconds kFarAway{10};
 constexpr double kPausesSeconds = 2 * kPagesPerKeyword * 20 * 0.2;
 
 pid_t StartWorker(const std::vector<std::string>& arguments, const std::filesystem::path& folder) {
@@ -50,9 +55,11 @@ std::map<int, double>& WallTimes() {
   return times;
 }
 
+// The argument is the number of workers; 0 is one run without a journal.
 void BM_SharedHarvest(benchmark::State& state) {
   const int workers = static_cast<int>(state.range(0));
   const test::PostgresServer server(test::PostgresServer::Durability::AsAServerKeepsIt);
+  const test::DelayingRelay relay(server.Port(), kFarAway);
   double wall = 0;
   double peakMb = 0;
   for (auto _ : state) {
@@ -60,19 +67,22 @@ void BM_SharedHarvest(benchmark::State& state) {
     server.CreateDatabase(database);
     const test::StandInMarketplace marketplace;
     const test::TempDir folder;
-    const std::vector<std::string> command = {VELKOR_HARVEST,
-                                              "--search-endpoint",
-                                              ToUtf8(marketplace.SearchEndpoint()),
-                                              "--journal",
-                                              server.Uri(database),
-                                              "--pages",
-                                              std::to_string(kPagesPerKeyword),
-                                              "--output",
-                                              "rows.csv",
-                                              "女装|T恤"};
+    std::vector<std::string> command = {VELKOR_HARVEST,
+                                        "--search-endpoint",
+                                        ToUtf8(marketplace.SearchEndpoint()),
+                                        "--pages",
+                                        std::to_string(kPagesPerKeyword),
+                                        "--output",
+                                        "rows.csv",
+                                        "--unique"};
+    if (workers > 0) {
+      command.push_back("--journal");
+      command.push_back(server.Uri(database, relay.Port()));
+    }
+    command.push_back("女装|T恤");
     const auto start = std::chrono::steady_clock::now();
     std::vector<pid_t> running;
-    for (int i = 0; i < workers; ++i) {
+    for (int i = 0; i < std::max(workers, 1); ++i) {
       const std::filesystem::path own = folder / ("worker" + std::to_string(i));
       std::filesystem::create_directory(own);
       running.push_back(StartWorker(command, own));
@@ -88,12 +98,15 @@ void BM_SharedHarvest(benchmark::State& state) {
   }
   WallTimes()[workers] = wall;
   state.counters["wall_s"] = wall;
-  state.counters["pauses_s"] = kPausesSeconds / workers;
+  state.counters["pauses_s"] = kPausesSeconds / std::max(workers, 1);
   state.counters["peak_MB_per_worker"] = peakMb;
-  if (WallTimes().contains(1))
+  if (workers == 1 && WallTimes().contains(0))
+    state.counters["against_no_journal"] = wall / WallTimes()[0];
+  if (workers > 1 && WallTimes().contains(1))
     state.counters["speedup"] = WallTimes()[1] / wall;
 }
 BENCHMARK(BM_SharedHarvest)
+    ->Arg(0)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)

@@ -220,8 +220,10 @@ bool WriteOutput(const HarvestOptions& options, Journal* journal, const ResultLi
 }
 
 // Once this worker's run has gone through every page, a shared harvest still
-// waits for the pages that other workers hold; a page that a lost worker left
-// is taken over by running again. A journal of one run waits for nothing.
+// waits for the pages that other workers hold, asking once per wait; a page
+// that a lost worker left is claimed by that question and taken over by a pass
+// that begins with it, so that no pass finds nothing. A journal of one run
+// waits for nothing.
 void FinishWithOtherWorkers(ConsoleWindow& window, Journal& journal) {
   for (;;) {
     const Journal::Outlook outlook = journal.Look();

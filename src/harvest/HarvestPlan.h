@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "harvest/HarvestObserver.h"
@@ -23,10 +24,15 @@ class HarvestPlan {
   // Asked once when a run starts: the RowNumber of its first row.
   virtual int FirstRowIndex() { return 1; }
 
-  // Asked before a results page is requested. False skips it: no request, no
-  // status line, no pause, no observer call. A shared journal claims the page
-  // here and says false for a page another worker holds.
-  virtual bool TakesPage(const PagePlace& /*page*/) { return true; }
+  // Asked when a pass over the harvest starts, with the harvest's size; the
+  // run then asks for its pages with NextPage until none is left.
+  virtual void BeginPass(int keywordCount, int pageCount);
+
+  // The results page to request next; none when no page is left for this
+  // run. A page it does not give is skipped: no request, no status line, no
+  // pause, no observer call. By default the pages of the harvest in harvest
+  // order that TakesPage takes; a shared journal claims the next free page.
+  virtual std::optional<PagePlace> NextPage();
 
   // Asked before each entry of a page the run took, after the Stop and
   // entry-limit tests. True skips the entry without a request, a status line,
@@ -46,6 +52,15 @@ class HarvestPlan {
   // without a request. False handles it as any failed shop page, without a
   // contact. A journal says true, since its next run asks again.
   virtual bool LeavesUnavailableShops() { return false; }
+
+ protected:
+  // Asked by NextPage, in harvest order, for each page of the pass.
+  virtual bool TakesPage(const PagePlace& /*page*/) { return true; }
+
+ private:
+  PagePlace next_;
+  int keywordCount_ = 0;
+  int pageCount_ = 0;
 };
 
 }  // namespace velkor

@@ -78,14 +78,11 @@ void HarvestRun::RunSearches(int pageCount) {
     return;
   }
   const std::u16string loc = LocValue(settings.Region);
-  for (std::size_t k = 0; k < keywords.size(); ++k) {
-    for (int pageIndex = 0; pageIndex < settings.PageCount; ++pageIndex) {
-      const PagePlace place{static_cast<int>(k), pageIndex};
-      if (plan_->TakesPage(place)) {
-        GetPageInfo(BuildSearchUrl(keywords[k], shopType, loc, goodRate, pageIndex, market_),
-                    keywords[k], pageIndex, place);
-      }
-    }
+  plan_->BeginPass(static_cast<int>(keywords.size()), settings.PageCount);
+  while (const std::optional<PagePlace> place = plan_->NextPage()) {
+    const std::u16string& keyword = keywords.at(static_cast<std::size_t>(place->KeywordIndex));
+    GetPageInfo(BuildSearchUrl(keyword, shopType, loc, goodRate, place->PageIndex, market_),
+                keyword, place->PageIndex, *place);
   }
   window_.WriteStatusLine(u"任务完成");
   window_.ShowInformation(u"任务完成。");
@@ -121,18 +118,22 @@ void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& s
     }
     HandledEntry handled{place, entryNumber, {}, std::nullopt};
     ShopOutcome shop;
+    // A broken entry costs only itself, its pause included: the run goes on
+    // with the next one. A programming error is no such failure and reaches
+    // the window.
     bool pauses = true;
-    try {
+    const auto guarded = [&pauses](const auto& work) {
       try {
-        HandleEntry(entry, sType, iPageIndex, handled, shopScheme, shop);
+        work();
       } catch (const Failure&) {
-        // A broken entry costs only itself, its pause included: the run goes
-        // on with the next one. A programming error is no such failure and
-        // reaches the window.
         pauses = false;
       }
-    } catch (const PlanFailure& failure) {
-      std::rethrow_exception(failure.Cause);
+    };
+    std::optional<ShopRecord> record;
+    guarded([&] { record = ReadEntry(entry, sType, iPageIndex, handled); });
+    // Asked outside the entry's guard: the plan's failure is the run's.
+    if (record && WantsShopPage(*record, shop) && plan_->TakesShop(record->ShopUrl)) {
+      guarded([&] { HandleShop(std::move(*record), handled, shopScheme, shop); });
     }
     // Outside the guard: an observer that cannot keep the entry ends the run.
     if (shop.Unavailable) {
@@ -155,47 +156,44 @@ void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& s
   }
 }
 
-void HarvestRun::HandleEntry(std::u16string_view entry, const std::u16string& sType, int iPageIndex,
-                             HandledEntry& handled, const std::u16string& shopScheme,
-                             ShopOutcome& outcome) {
+ShopRecord HarvestRun::ReadEntry(std::u16string_view entry, const std::u16string& sType,
+                                 int iPageIndex, HandledEntry& handled) {
   ShopRecord record = ParseShopEntry(entry, sType, market_.MarketDomain);
   handled.ShopUrl = record.ShopUrl;
   window_.WriteStatusLine(u"正在搜索第" + DecimalText(iPageIndex + 1) + u"页 第" +
                           DecimalText(handled.EntryNumber) + u"个店铺 -" + record.ShopTitle +
                           u"    当前关键词:" + sType + u" 搜索设置:" + window_.ShopTypeText() +
                           u" " + window_.RegionText() + u" " + window_.RatingThresholdText());
+  return record;
+}
+
+bool HarvestRun::WantsShopPage(const ShopRecord& record, ShopOutcome& outcome) const {
   if (record.ShopUrl.empty()) {
-    return;
+    return false;
   }
   // Its page failed before in this run: the entry waits with that one for a later run.
   if (unavailableShops_.contains(record.ShopUrl)) {
     outcome.Left = true;
-    return;
+    return false;
   }
-  if (PlanTakesShop(record.ShopUrl)) {
-    std::optional<std::u16string> contact = ReadShopContact(shopScheme + record.ShopUrl);
-    if (!contact) {
-      outcome.Unavailable = true;
-      outcome.Left = plan_->LeavesUnavailableShops();
-      if (outcome.Left) {
-        unavailableShops_.insert(record.ShopUrl);
-        return;
-      }
-    }
-    record.Contact = std::move(contact).value_or(u"");
-    const bool wangwangFirst = window_.CurrentContactPriority() == ContactPriority::WangwangFirst;
-    if (!(wangwangFirst ? record.WangwangId : record.Contact).empty()) {
-      handled.Row = AppendRow(std::move(record), shopScheme);
-    }
-  }
+  return true;
 }
 
-// The plan's failure is the run's, not the entry's: it passes the entry's guard.
-bool HarvestRun::PlanTakesShop(const std::u16string& shopUrl) {
-  try {
-    return plan_->TakesShop(shopUrl);
-  } catch (const Failure&) {
-    throw PlanFailure{std::current_exception()};
+void HarvestRun::HandleShop(ShopRecord record, HandledEntry& handled,
+                            const std::u16string& shopScheme, ShopOutcome& outcome) {
+  std::optional<std::u16string> contact = ReadShopContact(shopScheme + record.ShopUrl);
+  if (!contact) {
+    outcome.Unavailable = true;
+    outcome.Left = plan_->LeavesUnavailableShops();
+    if (outcome.Left) {
+      unavailableShops_.insert(record.ShopUrl);
+      return;
+    }
+  }
+  record.Contact = std::move(contact).value_or(u"");
+  const bool wangwangFirst = window_.CurrentContactPriority() == ContactPriority::WangwangFirst;
+  if (!(wangwangFirst ? record.WangwangId : record.Contact).empty()) {
+    handled.Row = AppendRow(std::move(record), shopScheme);
   }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,15 +51,16 @@ class HarvestRun {
     bool Unavailable = false;  // it failed for a reason that passes
     bool Left = false;         // the entry is left for a later run
   };
-  // Fills in what the entry gave as it goes, so that an abandoned entry still
-  // tells what it had.
-  void HandleEntry(std::u16string_view entry, const std::u16string& sType, int iPageIndex,
-                   HandledEntry& handled, const std::u16string& shopScheme, ShopOutcome& outcome);
-  // A plan's failure inside an entry, on its way past the entry's guard.
-  struct PlanFailure {
-    std::exception_ptr Cause;
-  };
-  bool PlanTakesShop(const std::u16string& shopUrl);
+  // The entry's fields, its status line written; fills in what the entry
+  // gave, so that an abandoned entry still tells what it had.
+  ShopRecord ReadEntry(std::u16string_view entry, const std::u16string& sType, int iPageIndex,
+                       HandledEntry& handled);
+  // Whether the entry's shop page is to be requested: it has one, and it did
+  // not fail before in this run (then the entry is left with it).
+  bool WantsShopPage(const ShopRecord& record, ShopOutcome& outcome) const;
+  // Fetches the shop page and appends the row the entry gives.
+  void HandleShop(ShopRecord record, HandledEntry& handled, const std::u16string& shopScheme,
+                  ShopOutcome& outcome);
   // The contact; none when the page could not be had for a reason that passes.
   std::optional<std::u16string> ReadShopContact(const std::u16string& shopAddress);
   ShopRecord AppendRow(ShopRecord record, const std::u16string& shopScheme);

@@ -30,11 +30,17 @@ namespace velkor {
 // written; what was kept before stays kept.
 class Journal : public HarvestPlan, public HarvestObserver {
  public:
+  // The version of both journals' schema, one number: a change to either
+  // schema gives both the next one.
+  static constexpr int kSchemaVersion = 1;
+
   // What the harvest still waits for once this worker's run has gone through
   // every page; a journal of one run waits for nothing.
   struct Outlook {
-    int HeldByOthers = 0;  // results pages that live workers hold
-    int Claimable = 0;     // neither finished nor held: a lost worker's, say
+    int HeldByOthers = 0;  // results pages that other workers hold
+    // Pages free again, a lost worker's say: a shared journal has claimed one
+    // already, which the next pass begins with.
+    int Claimable = 0;
   };
 
   // The journal as messages name it.

@@ -1,6 +1,9 @@
 #include "journal/PostgresJournal.h"
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <thread>
 
 #include "harvest/KeywordList.h"
 #include "harvest/SearchUrl.h"
@@ -82,41 +85,195 @@ constexpr const char* kHoldsJournal =
     "SELECT EXISTS (SELECT 1 FROM pg_tables "
     "  WHERE schemaname = current_schema() AND tablename = 'schemaversion')";
 
-// Whether the claim on page c holds: its lease has not run out and its
-// worker's connection is still open. A worker that dies with its machine up
-// closes its connection, so its page is free at once; one whose machine or
-// network is lost keeps it until the lease runs out.
-// A claim whose lease or worker is NULL does not hold.
-const std::string kClaimHolds =
-    "coalesce(c.ClaimExpires > clock_timestamp() "
-    "  AND c.Backend IN (SELECT pid FROM pg_stat_activity), false)";
-
-// Whether the row of alias is one of the harvest's pages. Anyone who may write
-// to the database may add a page, or rows of one, that the harvest does not
+// The rules of a claim, made for each session so that no statement spells
+// them out again.
+//
+// ClaimHolds: a claim holds while its lease has not run out and its worker's
+// connection is still open. A worker that dies with its machine up closes its
+// connection, so its page is free at once; one whose machine or network is
+// lost keeps it until the lease runs out. A claim whose lease or worker is
+// NULL does not hold.
+//
+// InHarvest: whether a page is one of the harvest's. Anyone who may write to
+// the database may add a page, or rows of one, that the harvest does not
 // have: never claimed, waited for, counted as unfinished or written out. The
 // harvest's size is set for the session once its settings are known.
-std::string InHarvest(std::string_view alias) {
-  const std::string a(alias);
-  return "(" + a + ".KeywordIndex >= 0 AND " + a +
-         ".KeywordIndex < current_setting('velkor.keyword_count')::integer AND " + a +
-         ".PageIndex >= 0 AND " + a + ".PageIndex < current_setting('velkor.page_count')::integer)";
-}
+constexpr const char* kClaimRules = R"sql(
+CREATE FUNCTION pg_temp.ClaimHolds(expires timestamptz, backend integer) RETURNS boolean
+LANGUAGE sql VOLATILE AS
+'SELECT coalesce(expires > clock_timestamp() AND backend IN (SELECT pid FROM pg_stat_activity), false)';
+CREATE FUNCTION pg_temp.InHarvest(keywordIndex integer, pageIndex integer) RETURNS boolean
+LANGUAGE sql STABLE AS
+'SELECT keywordIndex >= 0 AND keywordIndex < current_setting(''velkor.keyword_count'')::integer
+   AND pageIndex >= 0 AND pageIndex < current_setting(''velkor.page_count'')::integer'
+)sql";
 
-// Asked before every page and after every entry: one row, however many pages.
-constexpr const char* kAnyPageFailed = "SELECT Failed FROM HarvestState";
+// $1 the worker, $2 the lease in seconds, $3 whether to count. Claims the
+// first page in harvest order that is neither finished, held back nor held,
+// unless the harvest has stopped; gives the stop mark, whether a page was
+// claimed, the page with its handled entries, and how many pages are not
+// finished, counted only when asked, since that reads every page.
+constexpr const char* kClaimNext = R"sql(
+WITH Stop AS (SELECT Failed FROM HarvestState),
+Unfinished AS (
+  SELECT c.KeywordIndex, c.PageIndex FROM PageClaims c
+  WHERE pg_temp.InHarvest(c.KeywordIndex, c.PageIndex) AND NOT c.HeldNoEntries AND NOT EXISTS (SELECT 1 FROM FinishedPages f
+    WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex)),
+Next AS (
+  SELECT c.KeywordIndex, c.PageIndex FROM PageClaims c
+  WHERE pg_temp.InHarvest(c.KeywordIndex, c.PageIndex) AND NOT c.HeldNoEntries
+    AND NOT (c.Worker IS NOT NULL AND pg_temp.ClaimHolds(c.ClaimExpires, c.Backend))
+    AND NOT EXISTS (SELECT 1 FROM FinishedPages f
+      WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex)
+    AND NOT (SELECT Failed FROM Stop)
+  ORDER BY c.KeywordIndex, c.PageIndex LIMIT 1 FOR UPDATE SKIP LOCKED),
+Claimed AS (
+  UPDATE PageClaims c SET Worker = $1, Backend = pg_backend_pid(),
+    ClaimExpires = clock_timestamp() + make_interval(secs => $2::integer)
+  FROM Next WHERE c.KeywordIndex = Next.KeywordIndex AND c.PageIndex = Next.PageIndex
+  RETURNING c.KeywordIndex, c.PageIndex)
+SELECT (SELECT Failed FROM Stop), k.KeywordIndex IS NOT NULL,
+  coalesce(k.KeywordIndex, 0), coalesce(k.PageIndex, 0),
+  array_to_string(ARRAY(SELECT h.EntryNumber FROM HandledEntries h
+    WHERE h.KeywordIndex = k.KeywordIndex AND h.PageIndex = k.PageIndex), ','),
+  CASE WHEN $3::boolean THEN (SELECT count(*) FROM Unfinished) ELSE 0 END
+FROM (SELECT 1) AS One LEFT JOIN Claimed k ON true
+)sql";
+
+// $1 keyword, $2 page, $3 worker, $4 lease: the lease renewed while it holds.
+constexpr const char* kRenewLease = R"sql(
+UPDATE PageClaims SET Backend = pg_backend_pid(),
+  ClaimExpires = clock_timestamp() + make_interval(secs => $4::integer)
+WHERE KeywordIndex = $1::integer AND PageIndex = $2::integer AND Worker = $3
+  AND ClaimExpires > clock_timestamp()
+)sql";
+
+// $1 to $4 as kRenewLease, $5 the shop, $6 the entry. Renews the lease and,
+// while it holds, claims the shop unless an entry that was handled keeps it or
+// a live worker is about to fetch it; a claim whose worker's lease ran out has
+// lapsed, and this entry's own claim, asked again, holds. Gives whether the
+// lease held and whether the shop is this entry's.
+constexpr const char* kTakeShop = R"sql(
+WITH Lease AS (
+  UPDATE PageClaims SET Backend = pg_backend_pid(),
+    ClaimExpires = clock_timestamp() + make_interval(secs => $4::integer)
+  WHERE KeywordIndex = $1::integer AND PageIndex = $2::integer AND Worker = $3
+    AND ClaimExpires > clock_timestamp()
+  RETURNING 1),
+Taken AS (
+  INSERT INTO ShopClaims AS s (ShopUrl, KeywordIndex, PageIndex, EntryNumber, Worker)
+  SELECT $5, $1::integer, $2::integer, $6::integer, $3 WHERE EXISTS (SELECT 1 FROM Lease)
+  ON CONFLICT (ShopUrl) DO UPDATE SET KeywordIndex = excluded.KeywordIndex,
+    PageIndex = excluded.PageIndex, EntryNumber = excluded.EntryNumber, Worker = excluded.Worker
+  WHERE NOT pg_temp.InHarvest(s.KeywordIndex, s.PageIndex)
+     OR (s.KeywordIndex, s.PageIndex, s.EntryNumber, s.Worker)
+        = (excluded.KeywordIndex, excluded.PageIndex, excluded.EntryNumber, excluded.Worker)
+     OR (NOT EXISTS (SELECT 1 FROM HandledEntries h WHERE h.KeywordIndex = s.KeywordIndex
+           AND h.PageIndex = s.PageIndex AND h.EntryNumber = s.EntryNumber)
+         AND NOT EXISTS (SELECT 1 FROM PageClaims c WHERE c.KeywordIndex = s.KeywordIndex
+           AND c.PageIndex = s.PageIndex AND c.Worker = s.Worker
+           AND pg_temp.ClaimHolds(c.ClaimExpires, c.Backend)))
+  RETURNING 1)
+SELECT EXISTS (SELECT 1 FROM Lease), EXISTS (SELECT 1 FROM Taken)
+)sql";
+
+// $1 to $4 as kRenewLease, $5 the entry, $6 its shop, $7 whether it is the
+// page's last, $8 whether it gave a row, $9 to $15 the row. While the lease
+// holds: renews it (the last entry ends it), keeps the entry and its row and
+// finishes the page after its last entry. Gives whether the lease held and the
+// stop mark. Asked again after its answer was lost, it keeps nothing twice,
+// and the last entry, which ended the lease, finds the page finished.
+constexpr const char* kKeepEntry = R"sql(
+WITH Lease AS (
+  UPDATE PageClaims c SET Backend = pg_backend_pid(), ClaimExpires =
+    CASE WHEN $7::boolean THEN NULL ELSE clock_timestamp() + make_interval(secs => $4::integer) END
+  WHERE KeywordIndex = $1::integer AND PageIndex = $2::integer AND Worker = $3
+    AND (ClaimExpires > clock_timestamp()
+         OR ($7::boolean AND ClaimExpires IS NULL AND EXISTS (SELECT 1 FROM HandledEntries h
+           WHERE h.KeywordIndex = c.KeywordIndex AND h.PageIndex = c.PageIndex
+             AND h.EntryNumber = $5::integer)))
+  RETURNING 1),
+Entry AS (
+  INSERT INTO HandledEntries (KeywordIndex, PageIndex, EntryNumber, ShopUrl)
+  SELECT $1::integer, $2::integer, $5::integer, $6 WHERE EXISTS (SELECT 1 FROM Lease)
+  ON CONFLICT DO NOTHING),
+Kept AS (
+  INSERT INTO Rows (KeywordIndex, PageIndex, EntryNumber, ShopTitle, WangwangId, Address, Sales,
+    Contact, MainBusiness, ShopUrl)
+  SELECT $1::integer, $2::integer, $5::integer, $9, $10, $11, $12, $13, $14, $15
+  WHERE $8::boolean AND EXISTS (SELECT 1 FROM Lease)
+  ON CONFLICT DO NOTHING),
+Finished AS (
+  INSERT INTO FinishedPages (KeywordIndex, PageIndex)
+  SELECT $1::integer, $2::integer WHERE $7::boolean AND EXISTS (SELECT 1 FROM Lease)
+  ON CONFLICT DO NOTHING)
+SELECT EXISTS (SELECT 1 FROM Lease), (SELECT Failed FROM HarvestState)
+)sql";
+
+// $1 to $3 as kRenewLease: a page whose entries were all kept before is
+// finished, while its lease holds.
+constexpr const char* kFinishPage = R"sql(
+WITH Lease AS (
+  UPDATE PageClaims SET ClaimExpires = NULL
+  WHERE KeywordIndex = $1::integer AND PageIndex = $2::integer AND Worker = $3
+    AND ClaimExpires > clock_timestamp()
+  RETURNING 1)
+INSERT INTO FinishedPages (KeywordIndex, PageIndex)
+SELECT $1::integer, $2::integer WHERE EXISTS (SELECT 1 FROM Lease) ON CONFLICT DO NOTHING
+)sql";
+
+// $1 the worker. One that starts while no other works on the harvest starts a
+// new run of it: a failed page and pages that held no entries are asked for
+// again. One that joins workers at work leaves their marks alone.
+constexpr const char* kJoin = R"sql(
+WITH Alone AS (
+  SELECT NOT EXISTS (SELECT 1 FROM PageClaims c
+    WHERE c.Worker <> $1 AND pg_temp.ClaimHolds(c.ClaimExpires, c.Backend)
+      AND pg_temp.InHarvest(c.KeywordIndex, c.PageIndex)) AS Yes),
+Cleared AS (
+  UPDATE PageClaims SET Failed = false, HeldNoEntries = false
+  WHERE (Failed OR HeldNoEntries) AND (SELECT Yes FROM Alone)),
+Restarted AS (
+  UPDATE HarvestState SET Failed = false WHERE (SELECT Yes FROM Alone))
+SELECT 1
+)sql";
 
 std::string Number(int value) {
   return std::to_string(value);
 }
 
-// This machine and process, and the server's process for the connection,
-// which no other live connection shares.
-std::string WorkerName(PostgresConnection& connection) {
-  return MachineName() + ":" + std::to_string(ThisProcessId()) + "/" +
-         connection.Execute("SELECT pg_backend_pid()").Value(0, 0, "pg_backend_pid()");
+// This machine and process, and the journal's number in the process, which
+// no other live worker shares; it stays the same when the connection is made
+// again.
+std::string WorkerName() {
+  static std::atomic<int> journals = 0;
+  return MachineName() + ":" + std::to_string(ThisProcessId()) + "/" + std::to_string(++journals);
 }
 
+// The waits before a lost connection is made again and its statement asked
+// again.
+constexpr std::chrono::seconds kReconnectionWaits[] = {std::chrono::seconds(1),
+                                                       std::chrono::seconds(5)};
+
 }  // namespace
+
+// Every statement asked so is safe to repeat: one whose answer was lost may
+// have been carried out.
+PostgresResult PostgresJournal::Retried(std::string_view sql, const Parameters& parameters) const {
+  for (std::size_t attempt = 0;; ++attempt) {
+    try {
+      if (attempt > 0) {
+        std::this_thread::sleep_for(kReconnectionWaits[attempt - 1]);
+        connection_->Reconnect();
+        connection_->ExecuteScript(kClaimRules);
+      }
+      return connection_->Execute(sql, parameters);
+    } catch (const DatabaseFailure& failure) {
+      if (!failure.ConnectionLost() || attempt == std::size(kReconnectionWaits))
+        throw;
+    }
+  }
+}
 
 template <class Work>
 auto PostgresJournal::Guarded(Work work) const {
@@ -145,8 +302,10 @@ PostgresJournal::PostgresJournal(std::string_view uri, std::chrono::seconds leas
     : lease_(lease) {
   Guarded([&] {
     connection_ = std::make_unique<PostgresConnection>(uri, warn);
-    worker_ = WorkerName(*connection_);
+    worker_ = WorkerName();
     Identify();
+    connection_->Configure(SessionLimits(lease_));
+    connection_->ExecuteScript(kClaimRules);
   });
 }
 
@@ -160,8 +319,8 @@ void PostgresJournal::Identify() {
   const PostgresResult version = connection_->Execute(
       "SELECT count(*) FILTER (WHERE tablename = 'schemaversion') > 0, count(*) "
       "FROM pg_tables WHERE schemaname = current_schema()");
-  if (version.Value(0, 0, "pg_tables") == "f") {
-    if (version.Value(0, 1, "pg_tables") != "0")
+  if (!version.Boolean(0, 0, "pg_tables")) {
+    if (version.Integer(0, 1, "pg_tables") != 0)
       throw JournalRefusal(
           FromUtf8("The database '" + Name() + "' holds other tables than a harvest journal."));
     return;
@@ -187,18 +346,17 @@ void PostgresJournal::Load() {
 }
 
 void PostgresJournal::SetHarvestSize(const HarvestSettings& settings) {
-  connection_->Execute(
-      "SELECT set_config('velkor.keyword_count', $1, false), "
-      "  set_config('velkor.page_count', $2, false)",
-      {Number(static_cast<int>(SplitKeywordList(settings.KeywordListText).size())),
-       Number(settings.PageCount)});
+  connection_->Configure(
+      {{"velkor.keyword_count",
+        Number(static_cast<int>(SplitKeywordList(settings.KeywordListText).size()))},
+       {"velkor.page_count", Number(settings.PageCount)}});
 }
 
 void PostgresJournal::Begin(const HarvestSettings& settings) {
   Guarded([&] {
     PostgresTransaction transaction(*connection_);
     connection_->Execute(kCreationLock);
-    if (connection_->Execute(kHoldsJournal).Value(0, 0, "pg_tables") == "t") {
+    if (connection_->Execute(kHoldsJournal).Boolean(0, 0, "pg_tables")) {
       // Another worker made it meanwhile: join it if it is this harvest.
       Load();
       if (const auto difference = FirstDifference(*settings_, settings, EverySetting())) {
@@ -231,12 +389,12 @@ bool PostgresJournal::Finished() const {
   if (!settings_)
     return false;
   return Guarded([&] {
-    return connection_
-               ->Execute(
-                   "SELECT NOT EXISTS (SELECT 1 FROM PageClaims c WHERE " + InHarvest("c") +
-                   "  AND NOT EXISTS (SELECT 1 FROM FinishedPages f "
-                   "    WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex))")
-               .Value(0, 0, "PageClaims") == "t";
+    return Retried(
+               "SELECT NOT EXISTS (SELECT 1 FROM PageClaims c "
+               "  WHERE pg_temp.InHarvest(c.KeywordIndex, c.PageIndex) "
+               "  AND NOT EXISTS (SELECT 1 FROM FinishedPages f "
+               "    WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex))")
+        .Boolean(0, 0, "PageClaims");
   });
 }
 
@@ -245,10 +403,10 @@ std::vector<ShopRecord> PostgresJournal::Rows() {
   if (!settings_)
     return rows;
   Guarded([&] {
-    const PostgresResult read = connection_->Execute(
+    const PostgresResult read = Retried(
         "SELECT ShopTitle, WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl "
-        "FROM Rows r WHERE " +
-        InHarvest("r") + " ORDER BY KeywordIndex, PageIndex, EntryNumber");
+        "FROM Rows r WHERE pg_temp.InHarvest(r.KeywordIndex, r.PageIndex) "
+        "ORDER BY KeywordIndex, PageIndex, EntryNumber");
     rows.reserve(static_cast<std::size_t>(read.Rows()));
     for (int row = 0; row < read.Rows(); ++row) {
       const auto text = [&](int column) { return FromUtf8(read.Value(row, column, "Rows")); };
@@ -259,67 +417,59 @@ std::vector<ShopRecord> PostgresJournal::Rows() {
   return rows;
 }
 
-// A worker that starts while no other works on the harvest starts a new run of
-// it: a failed page and pages that held no entries are asked for again. One
-// that joins workers at work leaves their marks alone.
+std::vector<std::pair<std::string, std::string>> PostgresJournal::SessionLimits(
+    std::chrono::seconds lease) {
+  const long long seconds = std::max<long long>(lease.count(), 1);
+  const std::string quarter = std::to_string(std::max<long long>(seconds * 1000 / 4, 1000));
+  // Silent for a quarter of the lease, then three probes a twelfth apart:
+  // the server gives up on a lost machine after half of it.
+  return {{"statement_timeout", quarter},
+          {"idle_in_transaction_session_timeout", quarter},
+          {"tcp_keepalives_idle", std::to_string(std::max<long long>(seconds / 4, 1))},
+          {"tcp_keepalives_interval", std::to_string(std::max<long long>(seconds / 12, 1))},
+          {"tcp_keepalives_count", "3"}};
+}
+
 void PostgresJournal::Join() {
-  PostgresTransaction transaction(*connection_);
-  const bool alone = connection_
-                         ->Execute(
-                             "SELECT NOT EXISTS (SELECT 1 FROM PageClaims c "
-                             "  WHERE c.Worker <> $1 AND " +
-                                 kClaimHolds + " AND " + InHarvest("c") + ")",
-                             {worker_})
-                         .Value(0, 0, "PageClaims") == "t";
-  if (alone) {
-    connection_->Execute(
-        "UPDATE PageClaims SET Failed = false, HeldNoEntries = false "
-        "WHERE Failed OR HeldNoEntries");
-    connection_->Execute("UPDATE HarvestState SET Failed = false");
-  }
-  transaction.Commit();
+  Retried(kJoin, {worker_});
   joined_ = true;
 }
 
-bool PostgresJournal::TakesPage(const PagePlace& page) {
-  if (stopped_)
-    return false;
-  return Guarded([&] {
-    if (!joined_)
-      Join();
-    PostgresTransaction transaction(*connection_);
-    if (connection_->Execute(kAnyPageFailed).Value(0, 0, "HarvestState") == "t")
-      throw JournalFailure(StoppedMessage());
-    const std::vector<std::optional<std::string>> place = ClaimOf(page);
-    const PostgresResult claim = connection_->Execute(
-        "SELECT c.Worker IS NULL OR c.Worker = $3 OR NOT " + kClaimHolds +
-            ", "
-            "  c.HeldNoEntries, "
-            "  EXISTS (SELECT 1 FROM FinishedPages f "
-            "          WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex) "
-            "FROM PageClaims c WHERE c.KeywordIndex = $1 AND c.PageIndex = $2 AND " +
-            InHarvest("c") + " FOR UPDATE SKIP LOCKED",
-        place);
-    // No row: another worker is claiming it this moment.
-    if (claim.Rows() == 0 || claim.Value(0, 0, "PageClaims") != "t" ||
-        claim.Value(0, 1, "PageClaims") == "t" || claim.Value(0, 2, "PageClaims") == "t")
-      return false;
-    connection_->Execute(
-        "UPDATE PageClaims SET Worker = $3, Backend = pg_backend_pid(), "
-        "  ClaimExpires = clock_timestamp() + make_interval(secs => $4::integer) "
-        "WHERE KeywordIndex = $1 AND PageIndex = $2",
-        {place[0], place[1], place[2], LeaseSeconds()});
-    const PostgresResult handled = connection_->Execute(
-        "SELECT EntryNumber FROM HandledEntries WHERE KeywordIndex = $1 AND PageIndex = $2",
-        {place[0], place[1]});
-    transaction.Commit();
+long long PostgresJournal::ClaimNext(Counted counted) {
+  if (!joined_)
+    Join();
+  const auto asked = std::chrono::steady_clock::now();
+  const PostgresResult claim =
+      Retried(kClaimNext, {worker_, LeaseSeconds(), counted == Counted::Yes ? "true" : "false"});
+  if (claim.Boolean(0, 0, "HarvestState")) {
+    stopped_ = true;
+    throw JournalFailure(StoppedMessage());
+  }
+  held_.reset();
+  if (claim.Boolean(0, 1, "PageClaims")) {
+    held_ = PagePlace{static_cast<int>(claim.Integer(0, 2, "PageClaims")),
+                      static_cast<int>(claim.Integer(0, 3, "PageClaims"))};
+    renewed_ = asked;
     handledOnPage_.clear();
-    for (int row = 0; row < handled.Rows(); ++row)
-      handledOnPage_.insert(std::stoi(handled.Value(row, 0, "HandledEntries")));
-    held_ = page;
-    renewed_ = std::chrono::steady_clock::now();
-    return true;
-  });
+    const std::string handled = claim.Value(0, 4, "HandledEntries");
+    for (std::size_t at = 0; at < handled.size();) {
+      const std::size_t comma = std::min(handled.find(',', at), handled.size());
+      handledOnPage_.insert(std::stoi(handled.substr(at, comma - at)));
+      at = comma + 1;
+    }
+  }
+  return claim.Integer(0, 5, "PageClaims");
+}
+
+std::optional<PagePlace> PostgresJournal::NextPage() {
+  if (stopped_)
+    return std::nullopt;
+  if (claimedAhead_) {
+    claimedAhead_ = false;
+    return held_;
+  }
+  Guarded([&] { ClaimNext(Counted::No); });
+  return held_;
 }
 
 // A page this worker no longer holds (its lease ran out and another took it
@@ -329,40 +479,31 @@ bool PostgresJournal::HandledBefore(const PagePlace& page, int entryNumber) {
   return held_ != page || handledOnPage_.contains(entryNumber);
 }
 
+bool PostgresJournal::LeaseStillHeld() {
+  if (std::chrono::steady_clock::now() - renewed_ <= lease_)
+    return true;
+  if (Guarded([&] { return RenewLease(Asked::Again); }))
+    return true;
+  held_.reset();
+  return false;
+}
+
 bool PostgresJournal::TakesShop(const std::u16string& shopUrl) {
-  if (!settings_ || !settings_->Unique || !held_)
+  if (!held_)
     return true;
+  if (!settings_ || !settings_->Unique)
+    return LeaseStillHeld();
   return Guarded([&] {
-    PostgresTransaction transaction(*connection_);
-    const std::vector<std::optional<std::string>> claim = {
-        ToUtf8(shopUrl), Number(held_->KeywordIndex), Number(held_->PageIndex),
-        Number(entryInHand_), worker_};
-    if (connection_
-            ->Execute(
-                "INSERT INTO ShopClaims (ShopUrl, KeywordIndex, PageIndex, EntryNumber, Worker) "
-                "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (ShopUrl) DO NOTHING",
-                claim)
-            .AffectedRows() == 0) {
-      // Kept by an entry that was handled, or about to be fetched by a live
-      // worker: not again. A claim whose worker's lease ran out has lapsed.
-      const PostgresResult held = connection_->Execute(
-          "SELECT EXISTS (SELECT 1 FROM HandledEntries h WHERE h.KeywordIndex = s.KeywordIndex "
-          "    AND h.PageIndex = s.PageIndex AND h.EntryNumber = s.EntryNumber) "
-          "  OR EXISTS (SELECT 1 FROM PageClaims c WHERE c.KeywordIndex = s.KeywordIndex "
-          "    AND c.PageIndex = s.PageIndex AND c.Worker = s.Worker AND " +
-              kClaimHolds + " AND " + InHarvest("c") +
-              ") "
-              "FROM ShopClaims s WHERE s.ShopUrl = $1 FOR UPDATE",
-          {claim[0]});
-      if (held.Value(0, 0, "ShopClaims") == "t")
-        return false;
-      connection_->Execute(
-          "UPDATE ShopClaims SET KeywordIndex = $2, PageIndex = $3, EntryNumber = $4, Worker = $5 "
-          "WHERE ShopUrl = $1",
-          claim);
+    const auto asked = std::chrono::steady_clock::now();
+    std::vector<std::optional<std::string>> parameters = ClaimOf(*held_);
+    parameters.insert(parameters.end(), {LeaseSeconds(), ToUtf8(shopUrl), Number(entryInHand_)});
+    const PostgresResult taken = Retried(kTakeShop, parameters);
+    if (!taken.Boolean(0, 0, "PageClaims")) {
+      held_.reset();
+      return false;
     }
-    transaction.Commit();
-    return true;
+    renewed_ = asked;
+    return taken.Boolean(0, 1, "ShopClaims");
   });
 }
 
@@ -384,7 +525,7 @@ void PostgresJournal::HoldForNextRun(const PagePlace& page) {
   if (held_ != page)
     return;
   Guarded([&] {
-    connection_->Execute(
+    Retried(
         "UPDATE PageClaims SET HeldNoEntries = true, Worker = NULL, ClaimExpires = NULL "
         "WHERE KeywordIndex = $1 AND PageIndex = $2 AND Worker = $3",
         ClaimOf(page));
@@ -401,7 +542,7 @@ void PostgresJournal::EntryLeft(const HandledEntry& entry) {
   if (!settings_ || !settings_->Unique || entry.ShopUrl.empty())
     return;
   Guarded([&] {
-    connection_->Execute(
+    Retried(
         "DELETE FROM ShopClaims WHERE ShopUrl = $1 AND KeywordIndex = $2 AND PageIndex = $3 "
         "  AND EntryNumber = $4 AND Worker = $5",
         {ToUtf8(entry.ShopUrl), Number(entry.Page.KeywordIndex), Number(entry.Page.PageIndex),
@@ -414,72 +555,50 @@ void PostgresJournal::PageHeldBack(const PagePlace& page) {
   HoldForNextRun(page);
 }
 
-// Renews the lease of the held page, in the transaction open; false when it
-// has run out, and the page is no longer this worker's.
-bool PostgresJournal::RenewLease() {
+// False when the lease has run out, and the page is no longer this worker's.
+bool PostgresJournal::RenewLease(Asked asked) {
+  const auto sent = std::chrono::steady_clock::now();
   std::vector<std::optional<std::string>> claim = ClaimOf(*held_);
   claim.push_back(LeaseSeconds());
-  const bool holds =
-      connection_
-          ->Execute(
-              "UPDATE PageClaims "
-              "SET ClaimExpires = clock_timestamp() + make_interval(secs => $4::integer) "
-              "WHERE KeywordIndex = $1 AND PageIndex = $2 AND Worker = $3 "
-              "  AND ClaimExpires > clock_timestamp()",
-              claim)
-          .AffectedRows() == 1;
-  renewed_ = std::chrono::steady_clock::now();
+  const bool holds = (asked == Asked::Again ? Retried(kRenewLease, claim)
+                                            : connection_->Execute(kRenewLease, claim))
+                         .AffectedRows() == 1;
+  if (holds)
+    renewed_ = sent;
   return holds;
-}
-
-void PostgresJournal::MarkFinished(const PagePlace& page) {
-  const std::vector<std::optional<std::string>> place = {Number(page.KeywordIndex),
-                                                         Number(page.PageIndex)};
-  connection_->Execute(
-      "INSERT INTO FinishedPages (KeywordIndex, PageIndex) VALUES ($1, $2) ON CONFLICT DO NOTHING",
-      place);
-  // The worker stays, for a reader to see who finished the page.
-  connection_->Execute(
-      "UPDATE PageClaims SET ClaimExpires = NULL WHERE KeywordIndex = $1 AND PageIndex = $2",
-      place);
 }
 
 void PostgresJournal::EntryHandled(const HandledEntry& entry) {
   if (held_ != entry.Page)
     return;
-  const bool failedElsewhere = Guarded([&] {
-    PostgresTransaction transaction(*connection_);
-    if (!RenewLease()) {
-      held_.reset();
-      return false;
-    }
-    const std::string k = Number(entry.Page.KeywordIndex);
-    const std::string p = Number(entry.Page.PageIndex);
-    const std::string e = Number(entry.EntryNumber);
-    connection_->Execute(
-        "INSERT INTO HandledEntries (KeywordIndex, PageIndex, EntryNumber, ShopUrl) "
-        "VALUES ($1, $2, $3, $4)",
-        {k, p, e, ToUtf8(entry.ShopUrl)});
-    if (entry.Row) {
-      const ShopRecord& row = *entry.Row;
-      connection_->Execute(
-          "INSERT INTO Rows (KeywordIndex, PageIndex, EntryNumber, ShopTitle, WangwangId, "
-          "Address, Sales, Contact, MainBusiness, ShopUrl) "
-          "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
-          {k, p, e, ToUtf8(row.ShopTitle), ToUtf8(row.WangwangId), ToUtf8(row.Address),
-           ToUtf8(row.Sales), ToUtf8(row.Contact), ToUtf8(row.MainBusiness), ToUtf8(row.ShopUrl)});
-    }
-    const bool lastOfPage = entry.EntryNumber >= entriesToHandle_ && !entryLeft_;
-    if (lastOfPage)
-      MarkFinished(entry.Page);
-    const bool failed = connection_->Execute(kAnyPageFailed).Value(0, 0, "HarvestState") == "t";
-    transaction.Commit();
+  const bool lastOfPage = entry.EntryNumber >= entriesToHandle_ && !entryLeft_;
+  const auto asked = std::chrono::steady_clock::now();
+  std::vector<std::optional<std::string>> parameters = ClaimOf(entry.Page);
+  parameters.insert(parameters.end(),
+                    {LeaseSeconds(), Number(entry.EntryNumber), ToUtf8(entry.ShopUrl),
+                     lastOfPage ? "true" : "false", entry.Row ? "true" : "false"});
+  const auto field = [&](std::u16string ShopRecord::*member) -> std::optional<std::string> {
+    if (!entry.Row)
+      return std::nullopt;
+    return ToUtf8((*entry.Row).*member);
+  };
+  for (std::u16string ShopRecord::*member :
+       {&ShopRecord::ShopTitle, &ShopRecord::WangwangId, &ShopRecord::Address, &ShopRecord::Sales,
+        &ShopRecord::Contact, &ShopRecord::MainBusiness, &ShopRecord::ShopUrl})
+    parameters.push_back(field(member));
+  const auto [held, stopped] = Guarded([&] {
+    const PostgresResult kept = Retried(kKeepEntry, parameters);
+    return std::pair(kept.Boolean(0, 0, "PageClaims"), kept.Boolean(0, 1, "HarvestState"));
+  });
+  if (!held) {
+    held_.reset();
+  } else {
+    renewed_ = asked;
     handledOnPage_.insert(entry.EntryNumber);
     if (lastOfPage)
       held_.reset();
-    return failed;
-  });
-  if (failedElsewhere) {
+  }
+  if (stopped) {
     stopped_ = true;
     throw JournalFailure(StoppedMessage());
   }
@@ -490,23 +609,19 @@ void PostgresJournal::EntryHandled(const HandledEntry& entry) {
 void PostgresJournal::PageFinished(const PagePlace& page) {
   if (held_ != page)
     return;
-  Guarded([&] {
-    PostgresTransaction transaction(*connection_);
-    if (RenewLease())
-      MarkFinished(page);
-    transaction.Commit();
-  });
+  Guarded([&] { Retried(kFinishPage, ClaimOf(page)); });
   held_.reset();
 }
 
 void PostgresJournal::KeepAlive() noexcept {
   if (!held_ || std::chrono::steady_clock::now() - renewed_ < lease_ / 5)
     return;
+  // Once: the pump must not wait for a database that went away.
   try {
-    if (!RenewLease())
+    if (!RenewLease(Asked::Once))
       held_.reset();
   } catch (const DatabaseFailure&) {
-    // The next entry meets the same failure, where it ends the run.
+    // The next entry meets the same failure, where it is asked again.
   }
 }
 
@@ -542,25 +657,11 @@ void PostgresJournal::Release() noexcept {
 
 Journal::Outlook PostgresJournal::Look() {
   return Guarded([&] {
-    const PostgresResult look = connection_->Execute(
-        "SELECT "
-        "  count(*) FILTER (WHERE f.KeywordIndex IS NULL AND NOT c.HeldNoEntries "
-        "    AND c.Worker <> $1 AND " +
-            kClaimHolds +
-            "), "
-            "  count(*) FILTER (WHERE f.KeywordIndex IS NULL AND NOT c.HeldNoEntries "
-            "    AND (c.Worker IS NULL OR NOT " +
-            kClaimHolds +
-            ")), "
-            "  (SELECT Failed FROM HarvestState) "
-            "FROM PageClaims c LEFT JOIN FinishedPages f USING (KeywordIndex, PageIndex) "
-            "WHERE " +
-            InHarvest("c"),
-        {worker_});
-    if (look.Value(0, 2, "HarvestState") == "t")
-      throw JournalFailure(StoppedMessage());
-    const auto number = [&](int column) { return std::stoi(look.Value(0, column, "PageClaims")); };
-    return Outlook{number(0), number(1)};
+    const long long unfinished = ClaimNext(Counted::Yes);
+    claimedAhead_ = held_.has_value();
+    if (claimedAhead_)
+      return Outlook{0, 1};
+    return Outlook{static_cast<int>(unfinished), 0};
   });
 }
 

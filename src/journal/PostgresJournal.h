@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "journal/Journal.h"
@@ -15,33 +16,29 @@ namespace velkor {
 
 // A harvest that several workers share, in a PostgreSQL database: one
 // database, one harvest. The tables are the SQLite journal's, so that psql
-// reads them alike, and two more for the workers to agree on who does what:
+// reads them alike, and three more for the workers to agree on who does
+// what; kSchema in PostgresJournal.cpp is the one statement of them all:
+// PageClaims (who holds each results page, through which server process,
+// until when), ShopClaims (with --unique, who fetches each shop) and
+// HarvestState (whether a results page failed). RowNumber is NULL in Rows:
+// rows are numbered in harvest order when the output is written.
 //
-//   SchemaVersion(Version)                 one row
-//   Settings(Name, Value)                  as in the SQLite journal
-//   HandledEntries(KeywordIndex, PageIndex, EntryNumber, ShopUrl)
-//   Rows(KeywordIndex, PageIndex, EntryNumber, RowNumber, ShopTitle, ...)
-//                                          RowNumber is NULL: rows are
-//                                          numbered in harvest order when
-//                                          the output is written
-//   FinishedPages(KeywordIndex, PageIndex)
-//   PageClaims(KeywordIndex, PageIndex, Worker, ClaimExpires, Failed, HeldNoEntries)
-//                                          one row per results page
-//   ShopClaims(ShopUrl, KeywordIndex, PageIndex, EntryNumber, Worker)
-//                                          with --unique: who fetches a shop
-//
-// A worker claims a results page before it requests it, in harvest order,
-// with a lease that runs out lease after its last renewal; the claim row is
-// taken with SELECT ... FOR UPDATE SKIP LOCKED, so that workers never wait on
-// each other's claims. Each handled entry is one transaction, kept only while
-// its worker's lease holds; the lease is renewed with it. A worker that dies
-// loses its entry in flight, and once its lease has run out another worker
-// takes the page over, skipping the entries kept. Times are the database
-// server's, so that the workers' clocks need not agree.
+// A worker claims the next free results page in harvest order with one
+// statement, with a lease that runs out lease after its last renewal; the claim
+// row is taken with FOR UPDATE SKIP LOCKED, so that workers never wait on each
+// other's claims. A claim holds while its lease runs and its worker's
+// connection lives (pg_temp.ClaimHolds). Every statement after the harvest is
+// made stands alone and holds no lock past itself, so that a worker frozen or
+// cut off at any moment holds nothing but its lease: each handled entry is one
+// statement, kept only while its worker's lease holds, which it renews; with
+// one row per shop, the shop's claim before its fetch is one more. A worker
+// that dies loses its entry in flight, and once its lease has run out another
+// worker takes the page over, skipping the entries kept. Times are the
+// database server's, so that the workers' clocks need not agree; the session's
+// time-outs and the server's keepalives end a lost worker's session within
+// its lease.
 class PostgresJournal : public Journal {
  public:
-  static constexpr int kSchemaVersion = 1;
-
   // Connects to the database that uri names, telling warn what the user
   // should know about the connection. Throws a JournalRefusal for a database
   // that holds something else or a journal of another version, a
@@ -58,7 +55,7 @@ class PostgresJournal : public Journal {
   bool Finished() const override;
   std::vector<ShopRecord> Rows() override;
 
-  bool TakesPage(const PagePlace& page) override;
+  std::optional<PagePlace> NextPage() override;
   bool HandledBefore(const PagePlace& page, int entryNumber) override;
   bool TakesShop(const std::u16string& shopUrl) override;
 
@@ -69,6 +66,7 @@ class PostgresJournal : public Journal {
   void EntryLeft(const HandledEntry& entry) override;
   void PageHeldBack(const PagePlace& page) override;
 
+  // Claims a free page when there is one, which the next NextPage gives.
   Outlook Look() override;
   // Renews the lease of the page in hand once a fifth of it has passed.
   void KeepAlive() noexcept override;
@@ -78,6 +76,10 @@ class PostgresJournal : public Journal {
   // its lease to run out. Never throws.
   void Release() noexcept;
 
+  // The session's limits for a lease: a statement, an idle transaction and the
+  // server's keepalives on a silent connection all end well within it.
+  static std::vector<std::pair<std::string, std::string>> SessionLimits(std::chrono::seconds lease);
+
  private:
   std::vector<std::optional<std::string>> ClaimOf(const PagePlace& page) const;
   std::string LeaseSeconds() const;
@@ -86,8 +88,20 @@ class PostgresJournal : public Journal {
   void Load();
   void SetHarvestSize(const HarvestSettings& settings);
   void Join();
-  bool RenewLease();
-  void MarkFinished(const PagePlace& page);
+  // Claims the next free page into held_; with Counted::Yes, gives the pages
+  // not finished, claimed or not, before this claim.
+  enum class Counted { No, Yes };
+  long long ClaimNext(Counted counted);
+  // Asked again after a lost connection (Retried), or once only.
+  enum class Asked { Again, Once };
+  bool RenewLease(Asked asked);
+  // Before a shop is requested: a page whose lease may have run out by this
+  // worker's clock is renewed first; false when it is lost.
+  bool LeaseStillHeld();
+  using Parameters = std::vector<std::optional<std::string>>;
+  // A statement that a lost connection does not end at once: the connection
+  // is made again and the statement asked again, at most twice.
+  PostgresResult Retried(std::string_view sql, const Parameters& parameters = {}) const;
   void HoldForNextRun(const PagePlace& page);
   template <class Work>
   auto Guarded(Work work) const;
@@ -97,6 +111,7 @@ class PostgresJournal : public Journal {
   std::chrono::seconds lease_;
   std::optional<HarvestSettings> settings_;
   std::optional<PagePlace> held_;  // the page this worker holds
+  bool claimedAhead_ = false;      // by Look, for the next NextPage
   bool cut_ = false;               // whether the page in hand was fetched
   int entriesToHandle_ = 0;
   int entryInHand_ = 0;

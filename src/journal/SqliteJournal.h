@@ -36,8 +36,6 @@ namespace velkor {
 // finished journal is only read, and loads no handled entries.
 class SqliteJournal : public Journal {
  public:
-  static constexpr int kSchemaVersion = 1;
-
   // Opens the journal at path, creating an empty one when there is no file.
   // Throws a JournalRefusal for a file that is not a journal, of another
   // version or damaged, a JournalFailure when it cannot be created, read or

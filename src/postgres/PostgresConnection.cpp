@@ -130,6 +130,31 @@ PostgresResult PostgresConnection::Execute(
                               nullptr, 0));
 }
 
+void PostgresConnection::Configure(
+    const std::vector<std::pair<std::string, std::string>>& parameters) {
+  std::string sql = "SELECT 1";
+  std::vector<std::optional<std::string>> values;
+  for (const auto& [name, value] : parameters) {
+    values.emplace_back(name);
+    values.emplace_back(value);
+    sql += ", set_config($" + std::to_string(values.size() - 1) + ", $" +
+           std::to_string(values.size()) + ", false)";
+  }
+  Execute(sql, values);
+  configured_.insert(configured_.end(), parameters.begin(), parameters.end());
+}
+
+void PostgresConnection::Reconnect() {
+  PQreset(connection_);
+  if (PQstatus(connection_) != CONNECTION_OK)
+    throw DatabaseFailure(FromUtf8("Cannot connect to the database \"" + shownUri_ + "\" again. " +
+                                   HidePasswordIn(OneLine(PQerrorMessage(connection_)), uri_)),
+                          {}, true);
+  const std::vector<std::pair<std::string, std::string>> configured = std::move(configured_);
+  configured_.clear();
+  Configure(configured);
+}
+
 void PostgresConnection::ExecuteScript(std::string_view sql) {
   Checked(PQexec(connection_, std::string(sql).c_str()));
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "postgres/PostgresResult.h"
@@ -33,6 +34,13 @@ class PostgresConnection {
   // The URI as messages show it.
   const std::string& ShownUri() const { return shownUri_; }
 
+  // Sets these run-time parameters (name, value) for the rest of the session,
+  // and again for every session that Reconnect makes.
+  void Configure(const std::vector<std::pair<std::string, std::string>>& parameters);
+  // Closes the connection and opens it again, with what Configure set; a
+  // DatabaseFailure when the database cannot be reached.
+  void Reconnect();
+
   // Runs one statement; $1, $2, ... take the parameters in order, nullopt as NULL.
   PostgresResult Execute(std::string_view sql,
                          const std::vector<std::optional<std::string>>& parameters = {});
@@ -45,6 +53,7 @@ class PostgresConnection {
   std::string uri_;
   std::string shownUri_;
   pg_conn* connection_ = nullptr;
+  std::vector<std::pair<std::string, std::string>> configured_;
 };
 
 }  // namespace velkor

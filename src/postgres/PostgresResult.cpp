@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
 #include <cstdlib>
 
 #include "platform/Utf.h"
@@ -31,6 +32,31 @@ std::string PostgresResult::Value(int row, int column, std::string_view table) c
         {}, false);
   return std::string(PQgetvalue(result_, row, column),
                      static_cast<std::size_t>(PQgetlength(result_, row, column)));
+}
+
+DatabaseFailure PostgresResult::NotA(const char* kind, std::string_view table) const {
+  return DatabaseFailure(FromUtf8("The database \"" + database_ + "\" gave no " + kind + " from " +
+                                  std::string(table) + " where one must be."),
+                         {}, false);
+}
+
+bool PostgresResult::Boolean(int row, int column, std::string_view table) const {
+  const std::string value = Value(row, column, table);
+  if (value == "t")
+    return true;
+  if (value == "f")
+    return false;
+  throw NotA("boolean", table);
+}
+
+long long PostgresResult::Integer(int row, int column, std::string_view table) const {
+  const std::string value = Value(row, column, table);
+  long long number = 0;
+  const char* end = value.data() + value.size();
+  const auto [at, error] = std::from_chars(value.data(), end, number);
+  if (error != std::errc() || at != end || value.empty())
+    throw NotA("whole number", table);
+  return number;
 }
 
 long long PostgresResult::AffectedRows() const {

@@ -7,6 +7,8 @@ struct pg_result;
 
 namespace velkor {
 
+class DatabaseFailure;
+
 // The rows of one statement, as text; owns libpq's result.
 class PostgresResult {
  public:
@@ -24,10 +26,16 @@ class PostgresResult {
   // NULL or remove a row, so a NULL or a row or column that is not there is a
   // DatabaseFailure that names table, where the value was read from.
   std::string Value(int row, int column, std::string_view table) const;
+  // The same for a boolean and a whole number; a value of another kind is a
+  // DatabaseFailure too.
+  bool Boolean(int row, int column, std::string_view table) const;
+  long long Integer(int row, int column, std::string_view table) const;
   // How many rows an INSERT, UPDATE or DELETE touched.
   long long AffectedRows() const;
 
  private:
+  DatabaseFailure NotA(const char* kind, std::string_view table) const;
+
   pg_result* result_;
   std::string database_;
 };

@@ -25,6 +25,9 @@ Program::Program(const std::vector<std::string>& arguments, const std::filesyste
   if (pid_ < 0)
     throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    // A group of its own, which its parent keeps from being orphaned: the
+    // kernel hangs up on an orphaned group that has a stopped member.
+    setpgid(0, 0);
     const int in = open("/dev/null", O_RDONLY);
     const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

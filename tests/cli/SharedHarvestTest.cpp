@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,7 @@
 #include "HarvestCommand.h"
 #include "Program.h"
 #include "platform/Utf.h"
+#include "support/DelayingRelay.h"
 #include "support/PostgresServer.h"
 #include "support/StandInMarketplace.h"
 #include "support/TempDir.h"
@@ -161,6 +163,72 @@ TEST_F(SharedHarvestTest, AKilledWorkersPageIsTakenOverWithoutWaitingForItsLease
   EXPECT_EQ(Output("survivor"), SingleRun(marketplace));
 }
 
+// A worker frozen (SIGSTOP) with a statement of its entry on its way, 10 ms
+// from its database, holds no lock that keeps its page from the others: once
+// its lease has run out the other worker takes the page over, skipping what
+// was kept. Meanwhile the other waits, asking once a wait, with no pass that
+// finds nothing. Resumed, the frozen worker's own clock tells it the lease may
+// be gone: it asks first and requests no shop of the page it lost.
+TEST_F(SharedHarvestTest, AFrozenWorkersPageIsTakenOverWhenItsLeaseRunsOutWithoutSpinning) {
+  constexpr auto kLease = 12s;
+  StandInMarketplace marketplace(Market());
+  DelayingRelay farAway(server_.Port(), 10ms);
+  const DelayingRelay counted(server_.Port(), 0ms);
+  const auto command = [&](const DelayingRelay& relay) {
+    return HarvestCommand(
+        marketplace, {"--journal", server_.Uri("harvest", relay.Port()), "--claim-expiry", "12",
+                      "--pages", "3", "--output", "rows.csv", kKeywords});
+  };
+  std::unique_ptr<Program> frozen = Start(command(farAway), "frozen");
+  AwaitEntries(*frozen, 2);
+  std::atomic<bool> stopped = false;
+  farAway.OnNextRequest([&] {
+    frozen->Signal(SIGSTOP);
+    stopped = true;
+  });
+  while (!stopped)
+    std::this_thread::sleep_for(1ms);
+  const auto frozenAt = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(100ms);  // the statement on its way is carried out
+  EXPECT_EQ(server_.Query("harvest",
+                          "SELECT count(*) FROM pg_stat_activity WHERE application_name = "
+                          "'velkor' AND state <> 'idle'"),
+            "0\n")
+      << "the frozen worker holds no transaction open";
+  std::unique_ptr<Program> taker = Start(command(counted), "taker");
+
+  // The other five pages take the taker some six seconds.
+  const auto limit = frozenAt + kLease;
+  while (taker->StandardError().find("Waiting for 1 results pages") == std::string::npos &&
+         std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_THAT(taker->StandardError(), HasSubstr("Waiting for 1 results pages"));
+  const auto waitingFrom = std::chrono::steady_clock::now();
+  const long long tripsBeforeWaiting = counted.RoundTrips();
+  ASSERT_EQ(taker->Wait(), 0) << taker->StandardError();
+  const auto takenOver = std::chrono::steady_clock::now();
+  EXPECT_LE(takenOver - frozenAt, kLease + 8s) << "taken over by the lease";
+  const double waitedSeconds = std::chrono::duration<double>(takenOver - waitingFrom).count();
+  // Once a second while it waits, then the page taken over: its claim, its
+  // few entries, the next claim and the rows written out.
+  EXPECT_LE(counted.RoundTrips() - tripsBeforeWaiting, waitedSeconds * 2 + 16)
+      << "over " << waitedSeconds << " s of waiting";
+  EXPECT_LE(Occurrences(taker->StandardError(), "任务完成。"), 2) << taker->StandardError();
+
+  frozen->Signal(SIGCONT);
+  ASSERT_EQ(frozen->Wait(), 0) << frozen->StandardError();
+  int resultsPagesAgain = 0;
+  for (const auto& [target, count] : Counted(marketplace.Targets())) {
+    const bool resultsPage = target.starts_with("/search?");
+    EXPECT_EQ(count, resultsPage && count == 2 ? 2 : 1) << target;
+    resultsPagesAgain += resultsPage && count == 2 ? 1 : 0;
+  }
+  EXPECT_EQ(resultsPagesAgain, 1) << "the page taken over, and no shop again";
+  const std::string once = SingleRun(marketplace);
+  EXPECT_EQ(Output("taker"), once);
+  EXPECT_EQ(Output("frozen"), once);
+}
+
 // Pages that somebody added outside the harvest (keyword 7, page 7) are left
 // alone: the workers finish the harvest and write one run's result. A URI
 // with a password is warned of, a loopback database's sslmode is not.
@@ -297,8 +365,9 @@ TEST_F(SharedHarvestTest, AFinishedHarvestIsWrittenAgainAndAnotherIsRefusedWitho
   EXPECT_EQ(marketplace.Log().size(), requests);
 }
 
-// A database that goes away mid-run ends the worker with a clear failure; run
-// again once the database is back, it resumes to one run's result.
+// A database that goes away mid-run, and stays away through the worker's two
+// further tries, ends the worker with a clear failure; run again once the
+// database is back, it resumes to one run's result.
 TEST_F(SharedHarvestTest, ALostDatabaseEndsTheWorkerAndARerunResumes) {
   StandInMarketplace marketplace(Market());
   {
@@ -313,6 +382,36 @@ TEST_F(SharedHarvestTest, ALostDatabaseEndsTheWorkerAndARerunResumes) {
   Program again(WorkerCommand(marketplace), Folder("worker"));
   ASSERT_EQ(again.Wait(), 0) << again.StandardError();
   EXPECT_EQ(Output("worker"), SingleRun(marketplace));
+}
+
+// A worker whose connection is cut mid-page, or whose server restarts, makes
+// it again and asks again after 1 s (and 5 s): it keeps its page, since nobody
+// took it meanwhile, and writes one run's result, each shop requested once.
+TEST_F(SharedHarvestTest, AWorkerThatLosesItsDatabaseForAMomentGoesOn) {
+  enum class Loss { Terminated, Restarted };
+  for (const Loss loss : {Loss::Terminated, Loss::Restarted}) {
+    SCOPED_TRACE(loss == Loss::Terminated ? "terminated" : "restarted");
+    server_.Query("postgres", "DROP DATABASE IF EXISTS harvest");
+    server_.CreateDatabase("harvest");
+    StandInMarketplace marketplace(Market());
+    const std::string folder = loss == Loss::Terminated ? "terminated" : "restarted";
+    Program worker(WorkerCommand(marketplace), Folder(folder));
+    AwaitEntries(worker, 3);
+    if (loss == Loss::Terminated) {
+      EXPECT_EQ(server_.Query("harvest",
+                              "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                              "WHERE application_name = 'velkor'"),
+                "1\n");
+    } else {
+      server_.Stop();
+      std::this_thread::sleep_for(2s);
+      server_.Start();
+    }
+    ASSERT_EQ(worker.Wait(), 0) << worker.StandardError();
+    for (const auto& [target, count] : Counted(marketplace.Targets()))
+      EXPECT_EQ(count, 1) << target;
+    EXPECT_EQ(Output(folder), SingleRun(marketplace));
+  }
 }
 
 // A worker that has nothing left to claim waits for the pages other workers

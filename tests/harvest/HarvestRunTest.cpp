@@ -712,6 +712,40 @@ TEST(HarvestRunTest, APlanSkipsWhatWasDoneBeforeWithoutARequest) {
   EXPECT_EQ(r.h.run.NextRowIndex(), 9);
 }
 
+// A plan that gives pages of its own choosing, as a shared journal does: the
+// run requests exactly those, in the plan's order, each with its keyword and
+// offset, and tells the plan the harvest's size at every pass.
+TEST(HarvestRunTest, ARunRequestsThePagesItsPlanGivesInThePlansOrder) {
+  struct GivenPages : HarvestPlan {
+    std::vector<PagePlace> pages;
+    std::vector<std::pair<int, int>> passes;
+    void BeginPass(int keywordCount, int pageCount) override {
+      passes.emplace_back(keywordCount, pageCount);
+    }
+    std::optional<PagePlace> NextPage() override {
+      if (pages.empty())
+        return std::nullopt;
+      const PagePlace page = pages.front();
+      pages.erase(pages.begin());
+      return page;
+    }
+  };
+  Harness h;
+  GivenPages plan;
+  plan.pages = {{1, 2}, {0, 0}};
+  h.run.SetPlan(plan);
+  h.ServeResults(u"b", 2, Shops(u"b", 1));
+  h.ServeResults(u"a", 0, Shops(u"a", 1));
+  h.Start(u"a|b", u"3");
+  EXPECT_THAT(h.pages.RequestedUrls(),
+              ElementsAre(ResultsUrl(u"b", 2), ShopPageUrl(Shops(u"b", 1)[0]), ResultsUrl(u"a", 0),
+                          ShopPageUrl(Shops(u"a", 1)[0])));
+  EXPECT_THAT(plan.passes, ElementsAre(std::pair(2, 3)));
+  h.Start(u"a|b", u"3");
+  EXPECT_EQ(plan.passes.size(), 2u);
+  EXPECT_EQ(h.pages.RequestedUrls().size(), 4u) << "a pass with no page requests nothing";
+}
+
 // A plan or an observer that fails ends the run as a failed results page
 // does; the entry's guard does not swallow it.
 TEST(HarvestRunTest, AFailingPlanOrObserverEndsTheRun) {

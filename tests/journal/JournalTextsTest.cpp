@@ -30,7 +30,8 @@ TEST(JournalTexts, BothJournalsKeepANulAsTheReplacementCharacter) {
   const std::u16string title = u"a\0b"s;
   for (const std::unique_ptr<Journal>& journal : journals) {
     journal->Begin(JournalSettings());
-    ASSERT_TRUE(journal->TakesPage({0, 0}));
+    journal->BeginPass(1, 1);
+    ASSERT_EQ(journal->NextPage(), std::optional<PagePlace>(PagePlace{0, 0}));
     journal->PageCut({0, 0}, 1);
     journal->EntryHandled(
         {{0, 0}, 1, u"s1", ShopRecord{u"1", title, title, u"", u"", u"", u"", u"s1"}});

@@ -13,6 +13,7 @@
 #include "platform/AsciiText.h"
 #include "platform/MessageOf.h"
 #include "platform/Utf.h"
+#include "postgres/PostgresConnection.h"
 #include "support/PostgresServer.h"
 #include "support/PostgresWire.h"
 #include "support/ScriptedServer.h"
@@ -32,6 +33,10 @@ HandledEntry Entry(PagePlace page, int number, const std::u16string& shop, bool 
   if (row)
     entry.Row = ShopRecord{u"99", u"a:店" + shop, u"ww" + shop, u"浙江", u"10", u"", u"女装", shop};
   return entry;
+}
+
+std::optional<PagePlace> Page(int keywordIndex, int pageIndex) {
+  return PagePlace{keywordIndex, pageIndex};
 }
 
 std::string Message(const std::exception& failure) {
@@ -110,27 +115,33 @@ TEST_F(PostgresJournalTest, ADatabaseOfOtherTablesOrAnotherVersionIsRefused) {
 TEST_F(PostgresJournalTest, EachPageIsClaimedByOneWorkerAndRowsComeInHarvestOrder) {
   auto first = Worker();
   auto second = Worker();
-  ASSERT_TRUE(first->TakesPage({0, 0}));
-  EXPECT_FALSE(second->TakesPage({0, 0}));
-  ASSERT_TRUE(second->TakesPage({0, 1}));
-  EXPECT_EQ(second->Look().HeldByOthers, 1) << "the first worker's page";
+  EXPECT_EQ(first->NextPage(), Page(0, 0));
+  EXPECT_EQ(second->NextPage(), Page(0, 1)) << "the first worker holds its page";
 
   second->PageCut({0, 1}, 1);
   second->EntryHandled(Entry({0, 1}, 1, u"s3"));
   first->PageCut({0, 0}, 2);
   first->EntryHandled(Entry({0, 0}, 1, u"s1"));
   first->EntryHandled(Entry({0, 0}, 2, u"s2", /*row=*/false));
-  for (const PagePlace page : {PagePlace{0, 0}, PagePlace{0, 1}}) {
-    EXPECT_FALSE(first->TakesPage(page));
-    EXPECT_FALSE(second->TakesPage(page));
-  }
+  EXPECT_EQ(second->NextPage(), Page(1, 0)) << "finished pages are not claimed again";
+  EXPECT_EQ(first->NextPage(), Page(1, 1));
+  first->PageCut({1, 1}, 0);
+  EXPECT_EQ(first->NextPage(), std::nullopt);
   EXPECT_FALSE(first->Finished());
   std::vector<std::u16string> rows;
   for (const ShopRecord& row : second->Rows())
     rows.push_back(row.RowNumber + u" " + row.ShopUrl);
   EXPECT_THAT(rows, ElementsAre(u"1 s1", u"2 s3"));
-  EXPECT_EQ(second->Look().HeldByOthers, 0);
-  EXPECT_EQ(second->Look().Claimable, 2) << "the second keyword's pages";
+
+  // Once a worker has gone through its pages, it waits for the others' or
+  // claims one that is free again, which its next pass begins with.
+  const Journal::Outlook waiting = first->Look();
+  EXPECT_EQ(waiting.HeldByOthers, 1) << "the second worker's page";
+  EXPECT_EQ(waiting.Claimable, 0);
+  second->Release();
+  EXPECT_EQ(first->Look().Claimable, 1);
+  EXPECT_EQ(first->NextPage(), Page(1, 0));
+  EXPECT_EQ(first->NextPage(), std::nullopt);
 }
 
 // Rows that somebody added for pages outside the harvest (keyword 7, page 7)
@@ -145,11 +156,9 @@ TEST_F(PostgresJournalTest, RowsOutsideTheHarvestAreIgnored) {
       "  NULL, NULL);"
       "INSERT INTO FinishedPages VALUES (9, 9);"
       "INSERT INTO Rows VALUES (7, 7, 1, NULL, 'intruder', '', '', '', '', '', 'x')");
-  EXPECT_EQ(worker->Look().Claimable, 4);
-  EXPECT_EQ(worker->Look().HeldByOthers, 0);
   for (int keyword = 0; keyword < 2; ++keyword) {
     for (int page = 0; page < 2; ++page) {
-      ASSERT_TRUE(worker->TakesPage({keyword, page}));
+      ASSERT_EQ(worker->NextPage(), Page(keyword, page));
       worker->PageCut({keyword, page}, 1);
       // Appended: GCC 12 warns falsely of a prepend at -O3.
       std::u16string shop = u"s";
@@ -157,7 +166,7 @@ TEST_F(PostgresJournalTest, RowsOutsideTheHarvestAreIgnored) {
       worker->EntryHandled(Entry({keyword, page}, 1, shop));
     }
   }
-  EXPECT_FALSE(worker->TakesPage({7, 7}));
+  EXPECT_EQ(worker->NextPage(), std::nullopt);
   EXPECT_EQ(worker->Look().Claimable, 0);
   EXPECT_EQ(worker->Look().HeldByOthers, 0);
   EXPECT_TRUE(worker->Finished());
@@ -188,7 +197,7 @@ TEST_F(PostgresJournalTest, ANullOrAMissingRowIsAFailureNamingTheTable) {
     server_.CreateDatabase("harvest");
     {
       auto worker = Worker();
-      ASSERT_TRUE(worker->TakesPage({0, 0}));
+      ASSERT_EQ(worker->NextPage(), Page(0, 0));
       worker->PageCut({0, 0}, 2);
       worker->EntryHandled(Entry({0, 0}, 1, u"s1"));
     }
@@ -196,7 +205,7 @@ TEST_F(PostgresJournalTest, ANullOrAMissingRowIsAFailureNamingTheTable) {
     try {
       auto worker = Worker();
       worker->Rows();
-      worker->TakesPage({0, 1});
+      worker->NextPage();
       ADD_FAILURE() << c.sql;
     } catch (const JournalFailure& failure) {
       EXPECT_EQ(
@@ -207,7 +216,8 @@ TEST_F(PostgresJournalTest, ANullOrAMissingRowIsAFailureNamingTheTable) {
   }
 }
 
-// A server that answers "SELECT pg_backend_pid()" with no row.
+// A server that answers the journal's first question, which tables the
+// database holds, with no row.
 TEST(PostgresJournalWire, AServerThatGivesNoRowIsAFailureNamingWhatWasAsked) {
   ScriptedServer server([](ScriptedConnection& connection) {
     if (!ReadStartup(connection))
@@ -221,11 +231,11 @@ TEST(PostgresJournalWire, AServerThatGivesNoRowIsAFailureNamingWhatWasAsked) {
       "postgresql://velkor@127.0.0.1:" + std::to_string(server.Port()) + "/harvest";
   try {
     PostgresJournal journal(uri, kLongLease);
-    ADD_FAILURE() << "a journal without a worker's name";
+    ADD_FAILURE() << "a journal of a database it could not look into";
   } catch (const JournalFailure& failure) {
     EXPECT_EQ(Message(failure), "The database \"" + uri +
-                                    "\" gave a NULL or no row from pg_backend_pid() where a "
-                                    "value must be.");
+                                    "\" gave a NULL or no row from pg_tables where a value "
+                                    "must be.");
   }
 }
 
@@ -234,16 +244,20 @@ TEST(PostgresJournalWire, AServerThatGivesNoRowIsAFailureNamingWhatWasAsked) {
 TEST_F(PostgresJournalTest, ALapsedClaimIsTakenOverAndTheLateWorkerKeepsNothing) {
   auto lost = Worker(1s);
   auto other = Worker(1s);
-  ASSERT_TRUE(lost->TakesPage({0, 0}));
+  ASSERT_EQ(lost->NextPage(), Page(0, 0));
   lost->PageCut({0, 0}, 3);
   lost->EntryHandled(Entry({0, 0}, 1, u"s1"));
-  EXPECT_FALSE(other->TakesPage({0, 0}));
+  EXPECT_EQ(other->NextPage(), Page(0, 1));
+  other->Release();
   std::this_thread::sleep_for(1500ms);
-  EXPECT_EQ(other->Look().Claimable, 4);
-  ASSERT_TRUE(other->TakesPage({0, 0}));
+  ASSERT_EQ(other->NextPage(), Page(0, 0)) << "the lapsed page comes first";
   EXPECT_TRUE(other->HandledBefore({0, 0}, 1));
   EXPECT_FALSE(other->HandledBefore({0, 0}, 2));
 
+  // The late worker's own clock says its lease may have run out: it asks
+  // before it requests the shop, and requests nothing.
+  lost->HandledBefore({0, 0}, 2);
+  EXPECT_FALSE(lost->TakesShop(u"late"));
   lost->EntryHandled(Entry({0, 0}, 2, u"late"));
   EXPECT_TRUE(lost->HandledBefore({0, 0}, 3)) << "the page is no longer the lost worker's";
   other->PageCut({0, 0}, 3);
@@ -254,17 +268,32 @@ TEST_F(PostgresJournalTest, ALapsedClaimIsTakenOverAndTheLateWorkerKeepsNothing)
   EXPECT_EQ(Query("SELECT count(*) FROM FinishedPages"), "1\n");
 }
 
+// A statement asked again after its answer was lost, on a new connection,
+// keeps nothing twice and fails on no key the first try wrote.
+TEST_F(PostgresJournalTest, AnEntryAskedAgainKeepsNothingTwice) {
+  auto worker = Worker();
+  ASSERT_EQ(worker->NextPage(), Page(0, 0));
+  worker->PageCut({0, 0}, 2);
+  const HandledEntry entry = Entry({0, 0}, 1, u"s1");
+  worker->EntryHandled(entry);
+  EXPECT_NO_THROW(worker->EntryHandled(entry));
+  EXPECT_EQ(Query("SELECT count(*) FROM HandledEntries"), "1\n");
+  EXPECT_EQ(Query("SELECT count(*) FROM Rows"), "1\n");
+  worker->EntryHandled(Entry({0, 0}, 2, u"s2"));
+  EXPECT_EQ(Query("SELECT count(*) FROM FinishedPages"), "1\n");
+}
+
 // The message pump renews the lease while a long fetch waits, so a slow but
 // live worker keeps its page.
 TEST_F(PostgresJournalTest, KeepAliveHoldsThePageThroughALongFetch) {
   auto slow = Worker(2s);
   auto other = Worker(2s);
-  ASSERT_TRUE(slow->TakesPage({0, 0}));
+  ASSERT_EQ(slow->NextPage(), Page(0, 0));
   for (int i = 0; i < 6; ++i) {
     std::this_thread::sleep_for(500ms);
     slow->KeepAlive();
   }
-  EXPECT_FALSE(other->TakesPage({0, 0})) << "three seconds after the claim, a 2 s lease holds";
+  EXPECT_EQ(other->NextPage(), Page(0, 1)) << "three seconds after the claim, a 2 s lease holds";
   slow->PageCut({0, 0}, 1);
   slow->EntryHandled(Entry({0, 0}, 1, u"s1"));
   EXPECT_EQ(Query("SELECT count(*) FROM FinishedPages"), "1\n");
@@ -275,27 +304,33 @@ TEST_F(PostgresJournalTest, KeepAliveHoldsThePageThroughALongFetch) {
 TEST_F(PostgresJournalTest, AShopIsClaimedOnceAcrossWorkers) {
   auto first = Worker(1s, /*unique=*/true);
   auto second = Worker(1s, /*unique=*/true);
-  ASSERT_TRUE(first->TakesPage({0, 0}));
-  ASSERT_TRUE(second->TakesPage({1, 0}));
+  ASSERT_EQ(first->NextPage(), Page(0, 0));
+  ASSERT_EQ(second->NextPage(), Page(0, 1));
   first->PageCut({0, 0}, 3);
-  second->PageCut({1, 0}, 3);
+  second->PageCut({0, 1}, 3);
   first->HandledBefore({0, 0}, 1);
   EXPECT_TRUE(first->TakesShop(u"kept"));
+  EXPECT_TRUE(first->TakesShop(u"kept")) << "the entry's own claim, asked again";
   first->EntryHandled(Entry({0, 0}, 1, u"kept"));
-  second->HandledBefore({1, 0}, 1);
+  second->HandledBefore({0, 1}, 1);
   EXPECT_FALSE(second->TakesShop(u"kept")) << "handled before";
-  second->EntryHandled(Entry({1, 0}, 1, u"kept", /*row=*/false));
+  second->EntryHandled(Entry({0, 1}, 1, u"kept", /*row=*/false));
 
   first->HandledBefore({0, 0}, 2);
   EXPECT_TRUE(first->TakesShop(u"in flight"));
-  second->HandledBefore({1, 0}, 2);
+  second->HandledBefore({0, 1}, 2);
   EXPECT_FALSE(second->TakesShop(u"in flight")) << "claimed by a live worker";
-  second->EntryHandled(Entry({1, 0}, 2, u"in flight", /*row=*/false));
-  // The first worker dies with its entry in flight; its claim lapses.
+  second->EntryHandled(Entry({0, 1}, 2, u"in flight", /*row=*/false));
+  // The first worker dies with its entry in flight; its claim lapses, and so
+  // does the second's, which renews it with its next shop.
   std::this_thread::sleep_for(1500ms);
-  second->HandledBefore({1, 0}, 3);
+  second->HandledBefore({0, 1}, 3);
+  EXPECT_FALSE(second->TakesShop(u"in flight")) << "the second worker's lease ran out too";
+  ASSERT_EQ(second->NextPage(), Page(0, 0));
+  second->PageCut({0, 0}, 3);
+  second->HandledBefore({0, 0}, 2);
   EXPECT_TRUE(second->TakesShop(u"in flight"));
-  EXPECT_EQ(Query("SELECT EntryNumber FROM ShopClaims WHERE ShopUrl = 'in flight'"), "3\n");
+  EXPECT_EQ(Query("SELECT EntryNumber FROM ShopClaims WHERE ShopUrl = 'in flight'"), "2\n");
 }
 
 // A results page that fails for one worker stops the harvest for all; once
@@ -303,8 +338,8 @@ TEST_F(PostgresJournalTest, AShopIsClaimedOnceAcrossWorkers) {
 TEST_F(PostgresJournalTest, AFailedResultsPageStopsEveryWorkerUntilTheNextRun) {
   auto failing = Worker();
   auto other = Worker();
-  ASSERT_TRUE(failing->TakesPage({0, 0}));
-  ASSERT_TRUE(other->TakesPage({0, 1}));
+  ASSERT_EQ(failing->NextPage(), Page(0, 0));
+  ASSERT_EQ(other->NextPage(), Page(0, 1));
   other->PageCut({0, 1}, 2);
   failing->PageBegun({0, 0}, u"http://market.test/search");
   failing->RunFailed();
@@ -316,15 +351,31 @@ TEST_F(PostgresJournalTest, AFailedResultsPageStopsEveryWorkerUntilTheNextRun) {
   }
   EXPECT_EQ(Query("SELECT count(*) FROM HandledEntries"), "1\n")
       << "the entry in flight is kept; the worker claims nothing more";
-  EXPECT_FALSE(other->TakesPage({1, 0}));
+  EXPECT_EQ(other->NextPage(), std::nullopt);
   EXPECT_THROW(Worker()->Look(), JournalFailure);
   other->Release();
   other.reset();
   failing.reset();
 
   auto rerun = Worker();
-  EXPECT_TRUE(rerun->TakesPage({0, 0})) << "the failed page comes first again";
-  EXPECT_EQ(rerun->Look().Claimable, 3);
+  EXPECT_EQ(rerun->NextPage(), Page(0, 0)) << "the failed page comes first again";
+  EXPECT_EQ(rerun->NextPage(), Page(0, 1));
+}
+
+// The session's limits, read back: a statement or an idle transaction is ended
+// after a quarter of the lease, and the server gives up on a silent
+// connection after half of it.
+TEST_F(PostgresJournalTest, TheSessionEndsALostWorkersStatementsWithinTheLease) {
+  PostgresConnection connection(server_.Uri("harvest"));
+  connection.Configure(PostgresJournal::SessionLimits(60s));
+  const auto show = [&](const std::string& name) {
+    return connection.Execute("SHOW " + name).Value(0, 0, "pg_settings");
+  };
+  EXPECT_EQ(show("statement_timeout"), "15s");
+  EXPECT_EQ(show("idle_in_transaction_session_timeout"), "15s");
+  EXPECT_EQ(show("tcp_keepalives_idle"), "15");
+  EXPECT_EQ(show("tcp_keepalives_interval"), "5");
+  EXPECT_EQ(show("tcp_keepalives_count"), "3");
 }
 
 }  // namespace

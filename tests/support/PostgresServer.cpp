@@ -194,8 +194,12 @@ PostgresServer::~PostgresServer() {
 }
 
 std::string PostgresServer::Uri(std::string_view database) const {
+  return Uri(database, port_);
+}
+
+std::string PostgresServer::Uri(std::string_view database, int port) const {
   return "postgresql://" + std::string(kUser) + ":" + std::string(kPassword) +
-         "@127.0.0.1:" + std::to_string(port_) + "/" + std::string(database);
+         "@127.0.0.1:" + std::to_string(port) + "/" + std::string(database);
 }
 
 void PostgresServer::Start() {

@@ -36,6 +36,8 @@ class PostgresServer {
   int Port() const { return port_; }
   // A postgresql:// URI of the database over TCP, as kUser with kPassword.
   std::string Uri(std::string_view database) const;
+  // The same, reached on another port of 127.0.0.1: a relay's in front of it.
+  std::string Uri(std::string_view database, int port) const;
   // Makes an empty database.
   void CreateDatabase(std::string_view database) const;
   // Runs statements as kUser over the socket, for a test's own set-up and checks.
