@@ -20,8 +20,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 // need no second copy of themselves.
 constexpr std::size_t kPieceBytes = 1 << 20;
 
-using TakePiece = std::function<void(std::string_view piece)>;
-
 bool StartsFormula(std::string_view field) {
   return !field.empty() &&
          std::string_view("=+-@\t\r'").find(field.front()) != std::string_view::npos;
@@ -56,40 +54,78 @@ void AppendLine(std::string& csv, const Texts& texts, CsvFormulas formulas) {
   csv += kLineEnd;
 }
 
-// Hands the CSV to `take` in pieces, the last one possibly empty.
-void MakeCsv(const ExportRows& rows, CsvFormulas formulas, const TakePiece& take) {
+// The exported columns' texts of a row, without a copy.
+std::array<std::u16string_view, kResultColumns.size() - kFirstExportedColumn> ExportedTexts(
+    const ShopRecord& record) {
+  std::array<std::u16string_view, kResultColumns.size() - kFirstExportedColumn> texts;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    texts[i] = record.*kResultColumns[kFirstExportedColumn + i].Field;
+  return texts;
+}
+
+// Hands the CSV to `take` in pieces, the last one possibly empty. eachRow
+// calls the line it is given with the texts of every row, in order.
+template <typename EachRow>
+void MakeCsv(const EachRow& eachRow, CsvFormulas formulas, const TakePiece& take) {
   std::string csv(kByteOrderMark);
   std::array<std::u16string_view, kResultColumns.size() - kFirstExportedColumn> captions;
   for (std::size_t i = 0; i < captions.size(); ++i)
     captions[i] = kResultColumns[kFirstExportedColumn + i].Caption;
   // The captions hold no formula.
   AppendLine(csv, captions, CsvFormulas::Raw);
-  const int count = rows.Count();
-  for (int row = 0; row < count; ++row) {
-    AppendLine(csv, rows.GetRow(row), formulas);
+  eachRow([&](const auto& texts) {
+    AppendLine(csv, texts, formulas);
     if (csv.size() >= kPieceBytes) {
       take(csv);
       csv.clear();
     }
-  }
+  });
   take(csv);
+}
+
+auto EachOf(const ExportRows& rows) {
+  return [&rows](const auto& line) {
+    const int count = rows.Count();
+    for (int row = 0; row < count; ++row)
+      line(rows.GetRow(row));
+  };
+}
+
+auto EachOf(const ShopRecordStream& rows) {
+  return [&rows](const auto& line) {
+    rows([&line](const ShopRecord& row) { line(ExportedTexts(row)); });
+  };
+}
+
+template <typename Rows>
+void SaveCsv(const Rows& rows, CsvFormulas formulas, const std::filesystem::path& path) {
+  ReplaceFile(path, [&](FileHandle file, const std::filesystem::path&) {
+    MakeCsv(EachOf(rows), formulas, [&](std::string_view piece) {
+      if (const int error = WriteAll(file, piece); error != 0)
+        throw FileFailureOf("Cannot write file", path, error);
+    });
+  });
 }
 
 }  // namespace
 
 std::string CsvText(const ExportRows& rows, CsvFormulas formulas) {
   std::string csv;
-  MakeCsv(rows, formulas, [&](std::string_view piece) { csv += piece; });
+  MakeCsv(EachOf(rows), formulas, [&](std::string_view piece) { csv += piece; });
   return csv;
 }
 
+void WriteCsv(const ShopRecordStream& rows, CsvFormulas formulas, const TakePiece& take) {
+  MakeCsv(EachOf(rows), formulas, take);
+}
+
 void SaveCsvFile(const ExportRows& rows, CsvFormulas formulas, const std::filesystem::path& path) {
-  ReplaceFile(path, [&](FileHandle file, const std::filesystem::path&) {
-    MakeCsv(rows, formulas, [&](std::string_view piece) {
-      if (const int error = WriteAll(file, piece); error != 0)
-        throw FileFailureOf("Cannot write file", path, error);
-    });
-  });
+  SaveCsv(rows, formulas, path);
+}
+
+void SaveCsvFile(const ShopRecordStream& rows, CsvFormulas formulas,
+                 const std::filesystem::path& path) {
+  SaveCsv(rows, formulas, path);
 }
 
 }  // namespace velkor

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "export/Save2Excel.h"
+#include "harvest/ShopRecordStream.h"
 
 namespace velkor {
 
@@ -28,5 +31,13 @@ std::string CsvText(const ExportRows& rows, CsvFormulas formulas);
 // at all (output/ReplaceFile.h). Throws FileFailure naming the path and the
 // system's reason.
 void SaveCsvFile(const ExportRows& rows, CsvFormulas formulas, const std::filesystem::path& path);
+
+// The same CSV of rows handed one at a time, so that none is held for long:
+// each piece of about a mebibyte goes to take as it is made, the last one
+// possibly empty; or into the file at path.
+using TakePiece = std::function<void(std::string_view piece)>;
+void WriteCsv(const ShopRecordStream& rows, CsvFormulas formulas, const TakePiece& take);
+void SaveCsvFile(const ShopRecordStream& rows, CsvFormulas formulas,
+                 const std::filesystem::path& path);
 
 }  // namespace velkor

@@ -12,6 +12,10 @@ namespace velkor {
 
 namespace {
 
+// A file is written in pieces of about this many bytes, so that many rows
+// need no second copy of themselves.
+constexpr std::size_t kPieceBytes = 1 << 20;
+
 // The ShopRecord names, in column order.
 constexpr std::string_view kNames[] = {"RowNumber", "ShopTitle", "WangwangId",   "Address",
                                        "Sales",     "Contact",   "MainBusiness", "ShopUrl"};
@@ -50,34 +54,54 @@ void AppendString(std::string& json, std::u16string_view text) {
   json += '"';
 }
 
+void AppendLine(std::string& json, const ShopRecord& row) {
+  const std::u16string* fields[] = {&row.RowNumber,    &row.ShopTitle, &row.WangwangId,
+                                    &row.Address,      &row.Sales,     &row.Contact,
+                                    &row.MainBusiness, &row.ShopUrl};
+  json += '{';
+  for (std::size_t f = 0; f < std::size(fields); ++f) {
+    if (f > 0)
+      json += ',';
+    json += '"';
+    json += kNames[f];
+    json += "\":";
+    AppendString(json, *fields[f]);
+  }
+  json += "}\n";
+}
+
 }  // namespace
 
 std::string JsonLinesText(const ResultList& rows) {
   std::string json;
-  for (int i = 0; i < rows.Count(); ++i) {
-    const ShopRecord row = rows.GetRow(i);
-    const std::u16string* fields[] = {&row.RowNumber,    &row.ShopTitle, &row.WangwangId,
-                                      &row.Address,      &row.Sales,     &row.Contact,
-                                      &row.MainBusiness, &row.ShopUrl};
-    json += '{';
-    for (std::size_t f = 0; f < std::size(fields); ++f) {
-      if (f > 0)
-        json += ',';
-      json += '"';
-      json += kNames[f];
-      json += "\":";
-      AppendString(json, *fields[f]);
-    }
-    json += "}\n";
-  }
+  for (int i = 0; i < rows.Count(); ++i)
+    AppendLine(json, rows.Row(i));
   return json;
 }
 
 void SaveJsonLinesFile(const ResultList& rows, const std::filesystem::path& path) {
-  const std::string json = JsonLinesText(rows);
+  SaveJsonLinesFile(
+      [&rows](const TakeShopRecord& take) {
+        for (int i = 0; i < rows.Count(); ++i)
+          take(rows.Row(i));
+      },
+      path);
+}
+
+void SaveJsonLinesFile(const ShopRecordStream& rows, const std::filesystem::path& path) {
   ReplaceFile(path, [&](FileHandle file, const std::filesystem::path&) {
-    if (const int error = WriteAll(file, json); error != 0)
-      throw FileFailureOf("Cannot write file", path, error);
+    std::string json;
+    const auto send = [&] {
+      if (const int error = WriteAll(file, json); error != 0)
+        throw FileFailureOf("Cannot write file", path, error);
+      json.clear();
+    };
+    rows([&](const ShopRecord& row) {
+      AppendLine(json, row);
+      if (json.size() >= kPieceBytes)
+        send();
+    });
+    send();
   });
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "harvest/ResultList.h"
+#include "harvest/ShopRecordStream.h"
 
 namespace velkor {
 
@@ -15,5 +16,7 @@ std::string JsonLinesText(const ResultList& rows);
 // Puts a file of JsonLinesText(rows) in place of the one at path, whole (see
 // ReplaceFile). Throws FileFailure naming the path and the system's reason.
 void SaveJsonLinesFile(const ResultList& rows, const std::filesystem::path& path);
+// The same of rows handed one at a time, written in pieces as they come.
+void SaveJsonLinesFile(const ShopRecordStream& rows, const std::filesystem::path& path);
 
 }  // namespace velkor

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/SearchEndpoint.h"
 #include "harvest/PageCount.h"
 #include "journal/JournalFailure.h"
 #include "journal/PostgresJournal.h"
@@ -64,6 +65,10 @@ std::unique_ptr<Journal> OpenHarvestJournal(HarvestOptions& options, std::u16str
     journal->Begin(asked);
     return journal;
   }
+  // A journal edited by hand must not send the requests elsewhere than the
+  // command line could.
+  if (const auto problem = SearchEndpointProblem(ToUtf8(kept->SearchEndpoint)))
+    throw DamagedJournal(name, *problem);
   if (const auto difference =
           FirstDifference(*kept, asked, keywordsGiven ? EverySetting() : options.SettingsGiven))
     throw JournalRefusal(

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "app/CsvFile.h"
@@ -30,6 +31,7 @@
 #include "platform/Files.h"
 #include "platform/MessageOf.h"
 #include "platform/PathText.h"
+#include "platform/PrivateFile.h"
 #include "platform/SystemError.h"
 #include "platform/Terminal.h"
 #include "platform/Utf.h"
@@ -98,6 +100,8 @@ std::optional<std::string> OutputProblem(const std::filesystem::path& path) {
     if (const int denied = WriteAccessError(path); denied != 0)
       return because(denied);
   }
+  if (const auto problem = ReplacementProblem(path))
+    return cannot + "it is " + *problem;
   return std::nullopt;
 }
 
@@ -110,7 +114,7 @@ std::u16string ReadKeywordFile(const std::string& name) {
   return list;
 }
 
-void WriteCsvToStandardOutput(const std::string& text) {
+void WriteCsvToStandardOutput(std::string_view text) {
   if (const int error = WriteStandardOutput(text); error != 0)
     throw Failure(u"Cannot write standard output. " + SystemErrorText(error));
 }
@@ -163,6 +167,49 @@ bool WriteResults(const HarvestOptions& options, const ResultList& harvested) {
     return false;
   }
   return completed;
+}
+
+// A journal's rows go into the CSV and JSON Lines writers as they are read,
+// so that a large harvest is never held whole; a sorted list and a workbook
+// take them all first.
+bool StreamsJournalRows(const HarvestOptions& options) {
+  return !options.SortBySales && options.Kind != OutputKind::Workbook;
+}
+
+// Whether all went well.
+bool WriteJournalRows(const HarvestOptions& options, Journal& journal) {
+  const ShopRecordStream rows = [&journal](const TakeShopRecord& take) { journal.EachRow(take); };
+  const CsvFormulas formulas = options.RawCsv ? CsvFormulas::Raw : CsvFormulas::Defused;
+  try {
+    if (options.Kind == OutputKind::CsvToStandardOutput)
+      WriteCsv(rows, formulas, [](std::string_view piece) { WriteCsvToStandardOutput(piece); });
+    else if (options.Kind == OutputKind::CsvFile)
+      SaveCsvFile(rows, formulas, PathFromUtf8(options.Output));
+    else
+      SaveJsonLinesFile(rows, PathFromUtf8(options.Output));
+  } catch (const std::exception& failure) {
+    PrintLine(FailureLine(failure));
+    return false;
+  }
+  return true;
+}
+
+// Writes the rows; whether all went well. The journal holds the rows of every
+// run of the harvest, this one's too.
+bool WriteOutput(const HarvestOptions& options, Journal* journal, const ResultList& harvested) {
+  if (!journal)
+    return WriteResults(options, harvested);
+  if (StreamsJournalRows(options))
+    return WriteJournalRows(options, *journal);
+  ResultList kept;
+  try {
+    for (const ShopRecord& row : journal->Rows())
+      kept.Append(row, u"http://");
+  } catch (const JournalFailure& failure) {
+    PrintLine(FailureLine(failure));
+    return false;
+  }
+  return WriteResults(options, kept);
 }
 
 // Once this worker's run has gone through every page, a shared harvest still
@@ -241,18 +288,7 @@ int Harvest(HarvestOptions options) {
     PrintLine(FailureLine(failure));
     status = kFailed;
   }
-  // The journal holds the rows of every run of the harvest, this one's too.
-  ResultList kept;
-  if (journal) {
-    try {
-      for (const ShopRecord& row : journal->Rows())
-        kept.Append(row, u"http://");
-    } catch (const JournalFailure& failure) {
-      PrintLine(FailureLine(failure));
-      return kFailed;
-    }
-  }
-  if (!WriteResults(options, journal ? kept : window.Results()))
+  if (!WriteOutput(options, journal.get(), window.Results()))
     return kFailed;
   if (status == kCompleted && StopSignal() != 0)
     return 128 + StopSignal();

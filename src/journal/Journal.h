@@ -7,6 +7,7 @@
 #include "harvest/HarvestObserver.h"
 #include "harvest/HarvestPlan.h"
 #include "harvest/ShopRecord.h"
+#include "harvest/ShopRecordStream.h"
 #include "journal/HarvestSettings.h"
 
 namespace velkor {
@@ -44,6 +45,12 @@ class Journal : public HarvestPlan, public HarvestObserver {
   virtual bool Finished() const = 0;
   // Every kept row, in harvest order, numbered from 1 in that order.
   virtual std::vector<ShopRecord> Rows() = 0;
+  // The same rows handed to take one at a time, for a harvest too large to
+  // hold; what take throws passes through.
+  virtual void EachRow(const TakeShopRecord& take) {
+    for (const ShopRecord& row : Rows())
+      take(row);
+  }
 
   // For a journal shared by several workers; the defaults are a journal of
   // one run. Look throws a JournalFailure once a results page has failed for

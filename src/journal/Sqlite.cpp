@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "journal/JournalFailure.h"
+#include "platform/AsciiText.h"
 #include "platform/PathText.h"
 #include "platform/Utf.h"
 
@@ -15,13 +16,38 @@ namespace {
 // A reader such as the sqlite3 shell may hold the database for a moment.
 constexpr int kBusyTimeoutMs = 5000;
 
+// A file: URI of the path, every byte that could end or change the path
+// percent-encoded.
+std::string FileUri(const std::filesystem::path& path, const char* query) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const char c : Utf8Of(std::filesystem::absolute(path))) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsAsciiLetter(c) || IsAsciiDigit(c) || c == '/' || c == '-' || c == '_' || c == '.') {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xF];
+    }
+  }
+  return uri + query;
+}
+
 }  // namespace
 
-SqliteDatabase::SqliteDatabase(const std::filesystem::path& path, bool create, std::string what)
+SqliteDatabase::SqliteDatabase(const std::filesystem::path& path, SqliteAccess access,
+                               std::string what)
     : what_(std::move(what)) {
-  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-  const int result = sqlite3_open_v2(Utf8Of(path).c_str(), &db_, flags, nullptr);
-  if (result != SQLITE_OK) {
+  int flags = SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_URI;
+  flags |= access == SqliteAccess::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+  const std::string uri =
+      path == ":memory:" ? path.string()
+                         : FileUri(path, access == SqliteAccess::Immutable ? "?immutable=1" : "");
+  const int result = sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr);
+  if (result != SQLITE_OK ||
+      sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
+      sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK) {
     // A handle is made even when opening fails; no destructor frees it here.
     const std::string reason = Reason();
     sqlite3_close_v2(db_);
@@ -30,6 +56,7 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& path, bool create, s
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kLongestValue);
 }
 
 SqliteDatabase::~SqliteDatabase() {

@@ -13,12 +13,30 @@ namespace velkor {
 
 class SqliteStatement;
 
+// How a database file that is there is opened; none is ever created here.
+enum class SqliteAccess {
+  ReadWrite,
+  ReadOnly,
+  // Read-only, taken to change by nobody while open: for a folder that cannot
+  // be written, where no lock or shared-memory file can be made.
+  Immutable,
+};
+
 // One connection to an SQLite database. Every failure is a JournalFailure whose
 // message starts with the text given as what, the database's own words after it.
+//
+// The file is data, never code: the connection is defensive (no writes to the
+// schema, no unsafe pragmas), trusts no function that the schema names, never
+// follows a link, and takes no text or blob longer than kLongestValue.
 class SqliteDatabase {
  public:
-  // Opens an existing database, or creates it when create is true.
-  SqliteDatabase(const std::filesystem::path& path, bool create, std::string what);
+  // Just above the longest text the program writes: a keyword list from the
+  // largest keyword file as UTF-8, and a shop's texts, which the largest body
+  // bounds.
+  static constexpr int kLongestValue = 128 << 20;
+
+  // The path ":memory:" is a new database in memory.
+  SqliteDatabase(const std::filesystem::path& path, SqliteAccess access, std::string what);
   ~SqliteDatabase();
   SqliteDatabase(const SqliteDatabase&) = delete;
   SqliteDatabase& operator=(const SqliteDatabase&) = delete;

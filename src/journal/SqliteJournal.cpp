@@ -4,13 +4,19 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "harvest/KeywordList.h"
 #include "harvest/SearchUrl.h"
 #include "journal/JournalFailure.h"
 #include "platform/AsciiText.h"
 #include "platform/PathText.h"
+#include "platform/PrivateFile.h"
+#include "platform/SystemError.h"
 #include "platform/Utf.h"
 
 namespace velkor {
@@ -57,26 +63,124 @@ CREATE TABLE RunState (
 INSERT INTO RunState (NextRowIndex) VALUES (1);
 )sql";
 
+// The tables that a user's ANALYZE adds, as SQLite makes them.
+constexpr const char* kStatisticsTables[] = {
+    "table|sqlite_stat1|sqlite_stat1|CREATE TABLE sqlite_stat1(tbl,idx,stat)",
+    "table|sqlite_stat4|sqlite_stat4|CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)",
+};
+
+// Every table, index, view and trigger, as "type|name|table|sql", sorted.
+std::vector<std::string> SchemaObjects(SqliteDatabase& db) {
+  std::vector<std::string> objects;
+  SqliteStatement read = db.Prepare(
+      "SELECT type || '|' || name || '|' || tbl_name || '|' || coalesce(sql, '') "
+      "FROM sqlite_schema ORDER BY 1");
+  while (read.Next())
+    objects.push_back(ToUtf8(read.TextAt(0)));
+  return objects;
+}
+
+// "type 'name'" of an object of SchemaObjects.
+std::string ObjectName(std::string_view object) {
+  const std::size_t type = object.find('|');
+  const std::size_t end = object.find('|', type + 1);
+  return std::string(object.substr(0, type)) + " '" +
+         std::string(object.substr(type + 1, end - type - 1)) + "'";
+}
+
+// A journal holds exactly the schema of its version: a view or trigger there
+// would run inside the program, on every read and write. Says the first
+// object that differs.
+std::optional<std::string> SchemaDifference(SqliteDatabase& db) {
+  SqliteDatabase model(":memory:", SqliteAccess::ReadWrite, "Cannot make a journal's schema. ");
+  model.Execute(kSchema);
+  const std::vector<std::string> expected = SchemaObjects(model);
+  const std::vector<std::string> held = SchemaObjects(db);
+  for (const std::string& object : held) {
+    if (std::ranges::binary_search(expected, object) ||
+        std::ranges::find(kStatisticsTables, object) != std::end(kStatisticsTables))
+      continue;
+    const std::string name = ObjectName(object);
+    const bool known = std::ranges::any_of(
+        expected, [&name](const std::string& kept) { return ObjectName(kept) == name; });
+    return known ? "its " + name + " is not a journal's" : "it holds its own " + name;
+  }
+  for (const std::string& object : expected) {
+    if (!std::ranges::binary_search(held, object))
+      return "it lacks the " + ObjectName(object);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 SqliteJournal::SqliteJournal(const std::filesystem::path& path) : name_(Utf8Of(path)) {
   std::error_code error;
-  const bool exists = std::filesystem::exists(path, error);
-  db_ = std::make_unique<SqliteDatabase>(
-      path, !exists,
-      "Cannot " + std::string(exists ? "open" : "create") + " journal '" + name_ + "'. ");
-  const bool holdsHarvest = exists && Identify();
-  // WAL and a full sync: a committed entry survives a kill and a power cut.
-  db_->Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
-  if (holdsHarvest) {
-    Load();
-    PrepareWrites();
+  const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, error));
+  if (!exists) {
+    if (const std::error_code created = CreatePrivateFile(path))
+      throw JournalFailure(u"Cannot create journal '" + FromUtf8(name_) + u"'. " +
+                           SystemErrorText(created.value()));
+  } else if (Open(ReadOnlyAccess(path)) && Finished()) {
+    // A finished journal is only read, from a read-only medium too.
+    return;
   }
+  Open(SqliteAccess::ReadWrite);
   db_->SetWhat("Cannot write journal '" + name_ + "'. ");
   // One that cannot keep the next entry is told before any request, not after
-  // a page's work; a finished one is only read.
-  if (holdsHarvest && !Finished())
+  // a page's work.
+  if (settings_)
     db_->CheckWritable();
+}
+
+// A folder that cannot be written holds no lock or shared-memory file, so its
+// journal can only be read as unchanging; but then the changes that a log
+// beside it holds would be silently left out.
+SqliteAccess SqliteJournal::ReadOnlyAccess(const std::filesystem::path& path) const {
+  if (FolderWritable(path.parent_path()))
+    return SqliteAccess::ReadOnly;
+  for (const char* suffix : {"-wal", "-journal"}) {
+    const std::filesystem::path log = PathFromUtf8(name_ + suffix);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(log, error);
+    if (!error && size > 0)
+      throw JournalFailure(FromUtf8("Cannot open journal '" + name_ +
+                                    "'. Its folder cannot be written, and '" + Utf8Of(log) +
+                                    "' beside it holds changes that only a writer can take in."));
+  }
+  return SqliteAccess::Immutable;
+}
+
+// Opens the file and reads the harvest it holds, unless an earlier opening
+// read it; true when it holds one. A read-write connection keeps the log in
+// WAL mode with a full sync: a committed entry survives a kill and a power
+// cut.
+bool SqliteJournal::Open(SqliteAccess access) {
+  db_.reset();
+  RefuseForeignFiles();
+  db_ = std::make_unique<SqliteDatabase>(PathFromUtf8(name_), access,
+                                         "Cannot open journal '" + name_ + "'. ");
+  const bool holdsHarvest = Identify();
+  if (access == SqliteAccess::ReadWrite)
+    db_->Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+  if (holdsHarvest && !settings_)
+    Load();
+  if (holdsHarvest && access == SqliteAccess::ReadWrite) {
+    LoadEntries();
+    PrepareWrites();
+  }
+  return holdsHarvest;
+}
+
+// Another user who could write the journal or a file beside it could make it
+// say anything; SQLite takes in its side files as they are.
+void SqliteJournal::RefuseForeignFiles() const {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const std::string file = name_ + suffix;
+    if (const auto problem = ForeignFileProblem(PathFromUtf8(file)))
+      throw JournalRefusal(FromUtf8("The journal '" + name_ + "' cannot be trusted: '" + file +
+                                    "' is " + *problem + "."));
+  }
 }
 
 // Tells a journal from any other file before anything is written to it. An
@@ -100,6 +204,16 @@ bool SqliteJournal::Identify() {
     throw JournalRefusal(refused);
   if (version != kSchemaVersion)
     throw JournalOfOtherVersion(name_, std::to_string(version), kSchemaVersion);
+  std::optional<std::string> difference;
+  try {
+    difference = SchemaDifference(*db_);
+  } catch (const JournalFailure&) {
+    if (db_->LastError() != SQLITE_CORRUPT)
+      throw;
+    difference = "its schema cannot be read";
+  }
+  if (difference)
+    throw DamagedJournal(name_, *difference);
   return true;
 }
 
@@ -114,13 +228,18 @@ void SqliteJournal::Load() {
     throw DamagedJournal(name_, "it holds no page count");
   SqliteStatement state = db_->Prepare("SELECT NextRowIndex FROM RunState");
   const std::int64_t nextRowIndex = state.Next() ? state.IntegerAt(0) : 0;
-  if (nextRowIndex < 1 || nextRowIndex > std::numeric_limits<int>::max())
+  // The next row's number must be able to grow by one.
+  if (nextRowIndex < 1 || nextRowIndex >= std::numeric_limits<int>::max())
     throw DamagedJournal(name_, "it holds no next row number");
   settings_ = settings;
   nextRowIndex_ = static_cast<int>(nextRowIndex);
   SqliteStatement pages = db_->Prepare("SELECT KeywordIndex, PageIndex FROM FinishedPages");
   while (pages.Next())
     finished_.insert({static_cast<int>(pages.IntegerAt(0)), static_cast<int>(pages.IntegerAt(1))});
+}
+
+// What a run that goes on needs to skip, which one that only reads does not.
+void SqliteJournal::LoadEntries() {
   SqliteStatement entries =
       db_->Prepare("SELECT KeywordIndex, PageIndex, EntryNumber, ShopUrl FROM HandledEntries");
   while (entries.Next()) {
@@ -165,18 +284,22 @@ bool SqliteJournal::Finished() const {
 
 std::vector<ShopRecord> SqliteJournal::Rows() {
   std::vector<ShopRecord> rows;
+  EachRow([&rows](const ShopRecord& row) { rows.push_back(row); });
+  return rows;
+}
+
+void SqliteJournal::EachRow(const TakeShopRecord& take) {
   if (!settings_)
-    return rows;
+    return;
   db_->SetWhat("Cannot read journal '" + name_ + "'. ");
   SqliteStatement read = db_->Prepare(
       "SELECT RowNumber, ShopTitle, WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl "
       "FROM Rows ORDER BY KeywordIndex, PageIndex, EntryNumber");
   while (read.Next()) {
-    rows.push_back({read.TextAt(0), read.TextAt(1), read.TextAt(2), read.TextAt(3), read.TextAt(4),
-                    read.TextAt(5), read.TextAt(6), read.TextAt(7)});
+    take({read.TextAt(0), read.TextAt(1), read.TextAt(2), read.TextAt(3), read.TextAt(4),
+          read.TextAt(5), read.TextAt(6), read.TextAt(7)});
   }
   db_->SetWhat("Cannot write journal '" + name_ + "'. ");
-  return rows;
 }
 
 bool SqliteJournal::HandledBefore(const PagePlace& page, int entryNumber) {

@@ -28,6 +28,12 @@ namespace velkor {
 //   RunState(NextRowIndex)          one row
 //
 // Places count keywords and pages from 0 and entries from 1; texts are UTF-8.
+//
+// The file is data: it must hold exactly this schema (and ANALYZE's tables),
+// so that no view or trigger of a stranger's runs here. It is the user's own:
+// a new one is made for its owner alone, and a file at its name or beside it
+// (-wal, -shm, -journal) that another user owns or may write is refused. A
+// finished journal is only read, and loads no handled entries.
 class SqliteJournal : public Journal {
  public:
   static constexpr int kSchemaVersion = 1;
@@ -43,6 +49,7 @@ class SqliteJournal : public Journal {
   void Begin(const HarvestSettings& settings) override;
   bool Finished() const override;
   std::vector<ShopRecord> Rows() override;
+  void EachRow(const TakeShopRecord& take) override;
 
   int FirstRowIndex() override { return nextRowIndex_; }
   bool TakesPage(const PagePlace& page) override { return !finished_.contains(page); }
@@ -54,8 +61,12 @@ class SqliteJournal : public Journal {
   void PageFinished(const PagePlace& page) override;
 
  private:
+  SqliteAccess ReadOnlyAccess(const std::filesystem::path& path) const;
+  bool Open(SqliteAccess access);
+  void RefuseForeignFiles() const;
   bool Identify();
   void Load();
+  void LoadEntries();
   void PrepareWrites();
 
   std::string name_;

@@ -11,11 +11,14 @@ namespace velkor {
 // kill half-way leaves any earlier file under that name as it was.
 //
 // `fill` writes the new file, given it open and its path: a dot-name in the
-// target's folder ending in a random suffix, made by CreateNewFile. Once `fill`
-// returns, the file is flushed to disk and moved over `path` (MoveOver: a
-// symbolic link there is replaced, not followed), and the folder is flushed.
-// Whatever `fill` throws passes through; the new file is removed then, as
-// after any failed step.
+// target's folder ending in the writing process's number and a random suffix,
+// made by CreateNewFile. Once `fill` returns, the file is flushed to disk and
+// moved over `path` (MoveOver: a symbolic link there is replaced, not
+// followed), and the folder is flushed. Whatever `fill` throws passes through;
+// the new file is removed then, as after any failed step but the last: a
+// finished file that cannot be moved into place is kept, without the leading
+// dot where it can be, and the failure names it. Such dot-names for `path`
+// that this user's processes left when they ended half-way are removed first.
 //
 // Throws FileFailure "Cannot write file" naming `path` and the system's reason
 // when a step of its own fails.

@@ -89,6 +89,10 @@ void SaveTextFile(std::u16string_view text, std::u16string_view path) {
   if (file.NotARegularFile) {
     throw FileFailureOf("Cannot create file", FullPath(fileName), kNotARegularFile);
   }
+  if (file.OwnedByAnotherUser) {
+    // Made by someone else in a shared folder, to read the pages written there.
+    throw FileFailureOf("Cannot create file", FullPath(fileName), kOwnedByAnotherUser);
+  }
   if (file.File == kNoFile) {
     throw MakeFailure("Cannot create file", fileName, file.Error);
   }

@@ -22,6 +22,8 @@ FileFailure FileFailureOf(std::string_view what, const std::filesystem::path& pa
 // The reason given for a folder, a FIFO, a device or anything else that is
 // not a plain file where one is needed.
 inline constexpr std::u16string_view kNotARegularFile = u"Not a regular file";
+// The reason given for a file that another user made where this user writes.
+inline constexpr std::u16string_view kOwnedByAnotherUser = u"Owned by another user";
 
 // The same with the system's reason for an errno value, in the locale's words.
 FileFailure FileFailureOf(std::string_view what, const std::filesystem::path& path, int error);

@@ -40,6 +40,11 @@ NewFile CreateNewFile(const std::filesystem::path& path);
 // another program holds open for a moment is waited for briefly.
 int MoveOver(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Gives the closed file `from` the name `to` only where nothing is under that
+// name yet, so that no other file is replaced; 0, or the system's reason
+// (EEXIST, ERROR_ALREADY_EXISTS when the name is taken).
+int MoveToFreeName(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Removes a file; what the removal says is of no use to the caller.
 void RemoveFile(const std::filesystem::path& path);
 
@@ -52,13 +57,15 @@ int SyncFolderOf(const std::filesystem::path& path);
 struct DumpFile {
   FileHandle File = kNoFile;
   int Error = 0;
-  bool NotARegularFile = false;  // opened, but a FIFO, a device or a folder
+  bool NotARegularFile = false;     // opened, but a FIFO, a device or a folder
+  bool OwnedByAnotherUser = false;  // made by someone else, in a shared folder
 };
 
 // Opens `path` for writing, created if missing, and empties it, only if it is
 // a plain file on disk: never through a symbolic link (or, on Windows, any
 // reparse point), and never a FIFO, a device or a folder, which the open does
-// not wait for. A refused file is closed again, left as it was.
+// not wait for, nor another user's file. A refused file is closed again, left
+// as it was.
 DumpFile OpenDumpFile(const std::filesystem::path& path);
 
 // 0 when this user may write to the file or folder at `path`, as the system's

@@ -49,6 +49,14 @@ int MoveOver(const std::filesystem::path& from, const std::filesystem::path& to)
   return std::rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
 }
 
+int MoveToFreeName(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // A link fails on a taken name, where a rename would replace what is there.
+  if (::link(from.c_str(), to.c_str()) != 0)
+    return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
 void RemoveFile(const std::filesystem::path& path) {
   ::unlink(path.c_str());
 }
@@ -70,18 +78,20 @@ DumpFile OpenDumpFile(const std::filesystem::path& path) {
   const int file = ::open(
       path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (file < 0)
-    return {kNoFile, errno, false};
+    return {kNoFile, errno, false, false};
   struct stat status {};
-  DumpFile refused{kNoFile, 0, false};
+  DumpFile refused;
   if (::fstat(file, &status) != 0)
     refused.Error = errno;
   else if (!S_ISREG(status.st_mode))
     refused.NotARegularFile = true;
+  else if (status.st_uid != ::geteuid())
+    refused.OwnedByAnotherUser = true;
   // Only a regular file is cut to nothing.
   else if (::ftruncate(file, 0) != 0)
     refused.Error = errno;
   else
-    return {file, 0, false};
+    return {file, 0, false, false};
   ::close(file);
   return refused;
 }

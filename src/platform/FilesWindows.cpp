@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/Files.h"
+#include "platform/UserAccount.h"
 
 namespace velkor {
 
@@ -77,6 +78,11 @@ int MoveOver(const std::filesystem::path& from, const std::filesystem::path& to)
   }
 }
 
+int MoveToFreeName(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing file keeps its name.
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : LastError();
+}
+
 void RemoveFile(const std::filesystem::path& path) {
   DeleteFileW(path.c_str());
 }
@@ -101,6 +107,8 @@ DumpFile OpenDumpFile(const std::filesystem::path& path) {
     refused.Error = LastError();
   else if ((information.dwFileAttributes & kNotPlain) != 0)
     refused.NotARegularFile = true;
+  else if (!FileOwnedByCurrentUser(path))
+    refused.OwnedByAnotherUser = true;
   // Only a plain file is cut to nothing.
   else if (!SetEndOfFile(file))
     refused.Error = LastError();

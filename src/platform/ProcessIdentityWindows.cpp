@@ -18,4 +18,16 @@ long ThisProcessId() {
   return static_cast<long>(GetCurrentProcessId());
 }
 
+bool ProcessExists(long id) {
+  const HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+  // Another user's process may be there though it cannot be opened.
+  if (process == nullptr)
+    return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD status = 0;
+  const bool running = GetExitCodeProcess(process, &status) && status == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
+
 }  // namespace velkor

@@ -7,12 +7,14 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/CsvFile.h"
 #include "app/ResultListRows.h"
 #include "harvest/ResultList.h"
+#include "platform/AsciiText.h"
 #include "platform/FileFailure.h"
 #include "platform/Utf.h"
 #include "support/FailingWrites.h"
@@ -181,9 +183,15 @@ TEST(CsvFile, AKillHalfWayThroughALargeFileLeavesTheOldFileWhole) {
   EXPECT_EQ(names, midway);
   ASSERT_EQ(names.size(), 2u);
   const std::string leftover = *names.begin();
-  EXPECT_THAT(leftover, MatchesRegex("\\.rows\\.csv\\.[A-Za-z0-9]+"));
+  EXPECT_THAT(leftover,
+              MatchesRegex("\\.rows\\.csv\\." + std::to_string(writer) + "\\.[A-Za-z0-9]+"))
+      << "named after the process that wrote it";
   EXPECT_GT(std::filesystem::file_size(folder / leftover), 2'000'000u)
       << "the new file was being written";
+
+  // The next write to the same target clears what the killed one left.
+  SaveCsvFile(PausingRows(1, 1, -1), CsvFormulas::Defused, path);
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"rows.csv"});
 }
 
 TEST(CsvFile, AFailedWriteLeavesTheOldFileWholeAndNoNewFile) {

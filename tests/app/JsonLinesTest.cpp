@@ -54,5 +54,21 @@ TEST(JsonLinesTest, TheFileHoldsTheTextAndAFailedOneNamesItsPath) {
   }
 }
 
+// Rows handed one at a time give the same file, however many.
+TEST(JsonLinesTest, RowsHandedOneAtATimeGiveTheSameFile) {
+  TempDir folder;
+  ResultList rows;
+  for (int i = 0; i < 10'000; ++i)
+    rows.Append({u"1", u"女装:店\"甲\"", u"ww", u"", u"", u"", std::u16string(50, u'店'), u""},
+                u"http://");
+  SaveJsonLinesFile(
+      [&rows](const TakeShopRecord& take) {
+        for (int i = 0; i < rows.Count(); ++i)
+          take(rows.Row(i));
+      },
+      folder / "rows.jsonl");
+  EXPECT_EQ(ReadFileBytes(folder / "rows.jsonl"), JsonLinesText(rows));
+}
+
 }  // namespace
 }  // namespace velkor::test

@@ -16,6 +16,7 @@
 #include "platform/AsciiText.h"
 #include "platform/Utf.h"
 #include "support/MarketPages.h"
+#include "support/OtherUser.h"
 #include "support/RequestGate.h"
 #include "support/ScriptedServer.h"
 #include "support/StandInMarketplace.h"
@@ -366,6 +367,39 @@ TEST_F(HarvestCommandTest, UsageErrorsEndWith2BeforeAnyRequest) {
   }
   EXPECT_THAT(marketplace.Log(), IsEmpty());
   EXPECT_FALSE(std::filesystem::exists(folder_ / "rows.csv"));
+}
+
+// In a folder where only a file's owner may replace it, as /tmp, a name that
+// another user holds could not take the rows at the end of the harvest: it is
+// refused before the first request.
+TEST_F(HarvestCommandTest, AnOutputNameThatAnotherUserHoldsInAStickyFolderIsRefusedAtStart) {
+  if (kHarvestUnderWine)
+    GTEST_SKIP() << "under Wine: another Unix user";
+  // Root may replace any file, so root runs the program as another user; an
+  // ordinary user has another user make the folder and the file.
+  const bool root = geteuid() == 0;
+  const std::filesystem::path shared =
+      root ? OtherUser::SharedFolder(folder_.Path()) : folder_ / "theirs";
+  if (root) {
+    std::ofstream(shared / "rows.csv") << "theirs";
+    std::filesystem::permissions(shared / "rows.csv", std::filesystem::perms::all);
+  } else {
+    std::filesystem::permissions(folder_.Path(), std::filesystem::perms::all);
+    ASSERT_TRUE(
+        OtherUser::Run("mkdir -m 1777 theirs && echo theirs > theirs/rows.csv", folder_.Path()));
+  }
+  const StandInMarketplace marketplace(MarketplaceOptions());
+  const std::vector<std::string> command = HarvestCommand(
+      marketplace, {"--pages", "1", "--output", (shared / "rows.csv").string(), "女装"});
+  Program run(root ? OtherUser::Command(command) : command, folder_.Path());
+  EXPECT_EQ(run.Wait(), 2);
+  EXPECT_EQ(run.StandardError(), "velkor-harvest: cannot write '" + (shared / "rows.csv").string() +
+                                     "': it is another user's in a folder where only a file's "
+                                     "owner may replace it\n" +
+                                     kHint);
+  EXPECT_THAT(marketplace.Log(), IsEmpty());
+  if (!root)
+    OtherUser::Run("rm -r theirs", folder_.Path());
 }
 
 TEST_F(HarvestCommandTest, AKeywordFileIsReadAsTheWindowImportsIt) {

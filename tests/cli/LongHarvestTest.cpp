@@ -16,6 +16,7 @@
 #include "HarvestCommand.h"
 #include "Program.h"
 #include "platform/Utf.h"
+#include "support/OtherUser.h"
 #include "support/RequestGate.h"
 #include "support/ShellCommand.h"
 #include "support/StandInMarketplace.h"
@@ -34,6 +35,9 @@ using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr char kJournal[] = "h.journal";
+// The ordinary user that root runs the program as.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
 
 // velkor-harvest over long harvests (a journal, one row per shop, JSON Lines,
 // pages without entries) against a stand-in marketplace, in a folder of its
@@ -215,6 +219,27 @@ TEST_F(LongHarvestTest, AJournalThatIsNotThisHarvestsIsRefusedBeforeAnyRequest) 
                             " 'PRAGMA user_version=7'")
                 .Status,
             0);
+  // A trigger that never ends would hang the page's end; a hand-edited
+  // endpoint would send the requests elsewhere.
+  const struct {
+    const char* journal;
+    const char* sql;
+  } edits[] = {
+      {"endless.journal",
+       "DELETE FROM FinishedPages; CREATE TRIGGER Endless BEFORE INSERT ON FinishedPages BEGIN "
+       "SELECT count(*) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+       "SELECT i FROM n); END"},
+      {"endpoint.journal",
+       "UPDATE Settings SET Value = Value || '/not-the-marketplace' WHERE Name "
+       "= 'SearchEndpoint'"},
+  };
+  for (const auto& edit : edits) {
+    std::filesystem::copy_file(folder_ / kJournal, folder_ / edit.journal);
+    ASSERT_EQ(
+        RunShellCommand("sqlite3 " + (folder_ / edit.journal).string() + " \"" + edit.sql + "\"")
+            .Status,
+        0);
+  }
   const std::size_t requests = marketplace.Log().size();
   const struct {
     std::vector<std::string> arguments;
@@ -234,6 +259,11 @@ TEST_F(LongHarvestTest, AJournalThatIsNotThisHarvestsIsRefusedBeforeAnyRequest) 
        "cannot read."},
       {{"--journal", "none.journal"},
        "missing keyword list: the journal 'none.journal' does not exist yet"},
+      {{"--journal", "endless.journal"},
+       "The journal 'endless.journal' is damaged: it holds its own trigger 'Endless'."},
+      {{"--journal", "endpoint.journal"},
+       "The journal 'endpoint.journal' is damaged: the search endpoint must end after the host and "
+       "port, without a trailing \"/\"."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);
@@ -246,6 +276,112 @@ TEST_F(LongHarvestTest, AJournalThatIsNotThisHarvestsIsRefusedBeforeAnyRequest) 
   EXPECT_FALSE(std::filesystem::exists(folder_ / "other.csv"));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "none.journal"));
   EXPECT_EQ(Bytes(kJournal), kept);
+}
+
+// Another user of a shared folder makes the journal's file, open to all, to
+// read and rewrite the rows, and the page dump, to read the pages: the journal
+// is refused before any request, the dump is a failed one that loses no
+// contact.
+TEST_F(LongHarvestTest, AnotherUsersFilesInASharedFolderAreNotTaken) {
+  const StandInMarketplace marketplace(Market());
+  const std::filesystem::path shared = OtherUser::SharedFolder(folder_.Path());
+  ASSERT_TRUE(OtherUser::Run(": > h.journal && : > 店铺.html", shared));
+  EXPECT_EQ(RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--journal", "shared/h.journal",
+                                                  "--output", "rows.csv", "女装"})),
+            2);
+  EXPECT_THAT(Lines(lastError_), Contains("velkor-harvest: The journal 'shared/h.journal' cannot "
+                                          "be trusted: 'shared/h.journal' is owned by another "
+                                          "user."));
+  EXPECT_THAT(marketplace.Log(), IsEmpty());
+
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--output", "rows.csv", "女装"})),
+            0)
+      << lastError_;
+  Program inShared(HarvestCommand(marketplace, {"--pages", "1", "--output", "rows.csv", "女装"}),
+                   shared);
+  ASSERT_EQ(inShared.Wait(), 0) << inShared.StandardError();
+  EXPECT_EQ(ReadFileBytes(shared / "rows.csv"), Bytes("rows.csv")) << "every contact read";
+  EXPECT_EQ(std::filesystem::file_size(shared / "店铺.html"), 0u);
+  EXPECT_GT(std::filesystem::file_size(folder_ / "店铺.html"), 0u);
+}
+
+// A finished journal where its reader cannot write, as on a read-only
+// medium, in WAL mode or not, is only read; but a log beside it that only a
+// writer could take in is not silently left out.
+TEST_F(LongHarvestTest, AFinishedJournalIsWrittenOutFromAFolderThatCannotBeWritten) {
+  if (kHarvestUnderWine)
+    GTEST_SKIP() << "under Wine: Unix file modes";
+  namespace fs = std::filesystem;
+  const StandInMarketplace marketplace(Market());
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--journal", kJournal, "--output",
+                                                  "rows.csv", "女装"})),
+            0)
+      << lastError_;
+  fs::permissions(folder_.Path(),
+                  fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  for (const char* copy : {"wal", "rollback", "logged"}) {
+    fs::create_directory(folder_ / copy);
+    fs::copy_file(folder_ / kJournal, folder_ / copy / kJournal);
+  }
+  ASSERT_EQ(RunShellCommand("sqlite3 " + (folder_ / "rollback" / kJournal).string() +
+                            " 'PRAGMA journal_mode=DELETE'")
+                .Status,
+            0);
+  std::ofstream(folder_ / "logged" / (std::string(kJournal) + "-wal")) << "changes";
+  // Made the reader's own, in folders that the reader cannot write: root
+  // reads as an ordinary user, who may write no folder of root's.
+  const auto asReader = [&marketplace](const char* journal) {
+    const std::vector<std::string> command =
+        HarvestCommand(marketplace, {"--journal", journal, "--output", "-"});
+    return geteuid() == 0 ? OtherUser::Command(command) : command;
+  };
+  for (const char* file :
+       {"wal/h.journal", "rollback/h.journal", "logged/h.journal", "logged/h.journal-wal"}) {
+    fs::permissions(folder_ / file, fs::perms::owner_read);
+    fs::permissions((folder_ / file).parent_path(), fs::perms::owner_write,
+                    fs::perm_options::remove);
+    if (geteuid() == 0) {
+      ASSERT_EQ(::chown((folder_ / file).c_str(), kNobody, kNoGroup), 0);
+    }
+  }
+  const std::size_t requests = marketplace.Log().size();
+  for (const char* journal : {"wal/h.journal", "rollback/h.journal"}) {
+    SCOPED_TRACE(journal);
+    Program run(asReader(journal), folder_.Path());
+    EXPECT_EQ(run.Wait(), 0) << run.StandardError();
+    EXPECT_EQ(run.StandardOutput(), Bytes("rows.csv"));
+  }
+  Program logged(asReader("logged/h.journal"), folder_.Path());
+  EXPECT_EQ(logged.Wait(), 1);
+  EXPECT_THAT(Lines(logged.StandardError()),
+              Contains("Cannot open journal 'logged/h.journal'. Its folder cannot be written, and "
+                       "'logged/h.journal-wal' beside it holds changes that only a writer can take "
+                       "in."));
+  EXPECT_EQ(marketplace.Log().size(), requests);
+  for (const char* copy : {"wal", "rollback", "logged"})
+    fs::permissions(folder_ / copy, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// The journal takes a keyword list as long as a large keyword file gives.
+TEST_F(LongHarvestTest, AJournalKeepsAKeywordListOfTwoMebibytes) {
+  if (kHarvestUnderWine)
+    GTEST_SKIP() << "under Wine: a Windows command line holds at most 32,767 characters";
+  const std::string list = "女装" + std::string(2 << 20, ' ');
+  std::ofstream(folder_ / "keywords.txt", std::ios::binary) << list;
+  const StandInMarketplace marketplace(Market());
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--keyword-file", "keywords.txt",
+                                                  "--journal", kJournal, "--output", "rows.csv"})),
+            0)
+      << lastError_;
+  EXPECT_THAT(Query("SELECT length(Value) FROM Settings WHERE Name = 'KeywordListText'"),
+              ElementsAre(std::to_string(2 + (2 << 20))));
+  const std::size_t requests = marketplace.Log().size();
+  ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, {"--journal", kJournal, "--output", "again.csv"})),
+            0)
+      << lastError_;
+  EXPECT_EQ(Bytes("again.csv"), Bytes("rows.csv"));
+  EXPECT_GE(Lines(Bytes("rows.csv")).size(), 2u) << "the captions and the rows";
+  EXPECT_EQ(marketplace.Log().size(), requests);
 }
 
 // The folder or the file is made read-only for an ordinary user, who runs the
@@ -268,9 +404,12 @@ TEST_F(LongHarvestTest, AJournalThatCannotBeWrittenEndsWith1BeforeAnyRequest) {
   const std::string kept = Bytes(kJournal);
   const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   fs::permissions(folder_ / kJournal, readOnly);
-  fs::permissions(folder_ / "locked/h.journal", fs::perms::all & ~fs::perms::owner_exec &
-                                                    ~fs::perms::group_exec &
-                                                    ~fs::perms::others_exec);
+  fs::permissions(folder_ / "locked/h.journal", fs::perms::owner_read | fs::perms::owner_write);
+  // The journals are the user's own, or they would be refused for that.
+  if (geteuid() == 0) {
+    for (const char* journal : {"locked/h.journal", kJournal})
+      ASSERT_EQ(::chown((folder_ / journal).c_str(), kNobody, kNoGroup), 0);
+  }
   fs::permissions(folder_ / "locked", readOnly | fs::perms::owner_exec | fs::perms::group_exec |
                                           fs::perms::others_exec);
   const std::size_t requests = marketplace.Log().size();
@@ -278,8 +417,7 @@ TEST_F(LongHarvestTest, AJournalThatCannotBeWrittenEndsWith1BeforeAnyRequest) {
     const char* journal;
     const char* said;
   } cases[] = {
-      {"locked/new.journal",
-       "Cannot create journal 'locked/new.journal'. unable to open database file."},
+      {"locked/new.journal", "Cannot create journal 'locked/new.journal'. Permission denied."},
       {"locked/h.journal",
        "Cannot open journal 'locked/h.journal'. attempt to write a readonly database."},
       {kJournal, "Cannot write journal 'h.journal'. attempt to write a readonly database."},
@@ -408,7 +546,14 @@ TEST_F(LongHarvestTest, JsonLinesHoldEveryRowWithItsEightFields) {
               0)
         << lastError_;
   }
+  // The same rows from a journal, which hands them over one at a time.
+  ASSERT_EQ(
+      RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--priority", "wangwang", "--journal",
+                                            kJournal, "--output", "journal.jsonl", "女装|T恤"})),
+      0)
+      << lastError_;
   const std::string bytes = Bytes("rows.jsonl");
+  EXPECT_EQ(Bytes("journal.jsonl"), bytes);
   EXPECT_THAT(bytes, StartsWith("{\"RowNumber\":\"1\",\"ShopTitle\":\"女装:"));
   EXPECT_EQ(bytes.back(), '\n');
   EXPECT_EQ(bytes.find('\r'), std::string::npos);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "journal/SqliteJournal.h"
 #include "platform/AsciiText.h"
 #include "platform/PathText.h"
+#include "platform/SystemError.h"
 #include "platform/Utf.h"
 #include "support/TempDir.h"
 
@@ -95,6 +97,9 @@ TEST(SqliteJournalTest, KeepsEachEntryAndTheNextRunSkipsWhatIsKept) {
   EXPECT_FALSE(journal.HandledBefore({0, 1}, 2));
   EXPECT_TRUE(journal.TakesShop(u"s1.shop")) << "not a harvest of one row per shop";
   EXPECT_THAT(journal.Rows(), ElementsAre(Row(1, u"s2.shop"), Row(2, u"s4.shop")));
+  std::vector<ShopRecord> streamed;
+  journal.EachRow([&streamed](const ShopRecord& row) { streamed.push_back(row); });
+  EXPECT_EQ(streamed, journal.Rows());
 
   // What a user reads with the sqlite3 shell.
   EXPECT_THAT(Query(path, "PRAGMA journal_mode"), ElementsAre("wal"));
@@ -174,6 +179,9 @@ TEST(SqliteJournalTest, RefusesAFileThatIsNoJournalOfThisVersion) {
         "UPDATE Settings SET Value = '99999999999' WHERE Name = 'PageCount'");
   Query(folder / "state.journal", "PRAGMA user_version = 1");
   Query(folder / "state.journal", "DELETE FROM RunState");
+  // A row counter that cannot count the next row.
+  std::filesystem::copy_file(folder / "state.journal", folder / "counter.journal");
+  Query(folder / "counter.journal", "INSERT INTO RunState VALUES (2147483647)");
   const struct {
     const char* file;
     const char* said;
@@ -183,6 +191,7 @@ TEST(SqliteJournalTest, RefusesAFileThatIsNoJournalOfThisVersion) {
       {"future.journal", "is of version 2, which this program (version 1 journals) cannot read"},
       {"pages.journal", "is damaged: it holds no page count."},
       {"state.journal", "is damaged: it holds no next row number."},
+      {"counter.journal", "is damaged: it holds no next row number."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -196,6 +205,84 @@ TEST(SqliteJournalTest, RefusesAFileThatIsNoJournalOfThisVersion) {
   EXPECT_FALSE(std::filesystem::exists(folder / "text.journal-wal")) << "nothing written";
 }
 
+// A journal is data: whatever its schema would run inside the program is
+// refused before any of it runs, the endless and the huge included.
+TEST(SqliteJournalTest, RefusesAJournalWithAnyOtherSchemaBeforeReadingIt) {
+  TempDir folder;
+  {
+    SqliteJournal journal(folder / "model.journal");
+    journal.Begin(JournalSettings());
+    HandleFirstPage(journal, 2);
+  }
+  const std::string endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) ";
+  const struct {
+    const char* file;
+    std::string sql;
+    const char* said;
+  } cases[] = {
+      {"settings.journal",
+       "DROP TABLE Settings; CREATE VIEW Settings(Name, Value) AS " + endless +
+           "SELECT 'Region', i FROM n",
+       "it holds its own view 'Settings'"},
+      {"entries.journal",
+       "DROP TABLE HandledEntries; CREATE VIEW HandledEntries(KeywordIndex, PageIndex, "
+       "EntryNumber, ShopUrl) AS " +
+           endless + "SELECT 0, 0, i, 's' || i FROM n",
+       "it holds its own view 'HandledEntries'"},
+      {"rows.journal",
+       "DROP TABLE Rows; CREATE VIEW Rows(KeywordIndex, PageIndex, EntryNumber, RowNumber, "
+       "ShopTitle, WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl) AS SELECT 0, 0, 1, "
+       "'1', printf('%.*c', 900000000, 'x'), '', '', '', '', '', ''",
+       "it holds its own view 'Rows'"},
+      {"adding.journal",
+       "CREATE TRIGGER Adding AFTER INSERT ON HandledEntries BEGIN INSERT INTO Rows VALUES (9, "
+       "NEW.EntryNumber, 1, '1', 'a', 'b', 'c', '1', 'call mallory', 'd', 'e'); END",
+       "it holds its own trigger 'Adding'"},
+      {"endless.journal",
+       "CREATE TRIGGER Endless BEFORE INSERT ON HandledEntries BEGIN SELECT count(*) FROM (" +
+           endless + "SELECT i FROM n); END",
+       "it holds its own trigger 'Endless'"},
+      {"index.journal", "CREATE INDEX ByShop ON Rows (ShopUrl)", "it holds its own index 'ByShop'"},
+      {"column.journal", "ALTER TABLE Rows ADD COLUMN Note TEXT",
+       "its table 'Rows' is not a journal's"},
+      {"lacking.journal", "DROP TABLE FinishedPages", "it lacks the table 'FinishedPages'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::copy_file(folder / "model.journal", folder / c.file);
+    Query(folder / c.file, c.sql);
+    try {
+      SqliteJournal journal(folder / c.file);
+      ADD_FAILURE() << "opened";
+    } catch (const JournalRefusal& refusal) {
+      EXPECT_EQ(ToUtf8(refusal.Message()),
+                "The journal '" + (folder / c.file).string() + "' is damaged: " + c.said + ".");
+    }
+  }
+  // What a user's ANALYZE adds is SQLite's own.
+  Query(folder / "model.journal", "ANALYZE");
+  ASSERT_THAT(Query(folder / "model.journal",
+                    "SELECT count(*) FROM sqlite_schema WHERE name "
+                    "LIKE 'sqlite_stat%'"),
+              ElementsAre("1"));
+  SqliteJournal analyzed(folder / "model.journal");
+  EXPECT_THAT(analyzed.Rows(), ElementsAre(Row(1, u"s2.shop")));
+}
+
+// Up to the limit on a value's length, and beyond what a keyword list from a
+// large keyword file holds.
+TEST(SqliteJournalTest, KeepsAKeywordListOfTwoMebibytes) {
+  TempDir folder;
+  HarvestSettings settings = JournalSettings();
+  settings.KeywordListText = u"a|" + std::u16string(2 << 20, u'b');
+  SqliteJournal(folder / "h.journal").Begin(settings);
+  EXPECT_EQ(SqliteJournal(folder / "h.journal").Settings()->KeywordListText,
+            settings.KeywordListText);
+  settings.KeywordListText = std::u16string(SqliteDatabase::kLongestValue + 1, u'a');
+  EXPECT_THROW(SqliteJournal(folder / "long.journal").Begin(settings), JournalFailure)
+      << "longer than a journal's value";
+}
+
 TEST(SqliteJournalTest, AnEmptyFileHoldsNoHarvestYet) {
   TempDir folder;
   std::ofstream(folder / "h.journal").close();
@@ -205,6 +292,13 @@ TEST(SqliteJournalTest, AnEmptyFileHoldsNoHarvestYet) {
   EXPECT_TRUE(SqliteJournal(folder / "h.journal").Settings());
 }
 
+// The system's number for a path through a folder that is not there.
+#ifdef _WIN32
+constexpr int kNoSuchFolder = 3;  // ERROR_PATH_NOT_FOUND
+#else
+constexpr int kNoSuchFolder = ENOENT;
+#endif
+
 TEST(SqliteJournalTest, AJournalThatCannotBeMadeIsAFailureNamingIt) {
   TempDir folder;
   try {
@@ -213,7 +307,7 @@ TEST(SqliteJournalTest, AJournalThatCannotBeMadeIsAFailureNamingIt) {
   } catch (const JournalFailure& failure) {
     EXPECT_THAT(ToUtf8(failure.Message()),
                 HasSubstr("Cannot create journal '" + (folder / "missing" / "h.journal").string() +
-                          "'. unable to open database file"));
+                          "'. " + ToUtf8(SystemErrorText(kNoSuchFolder))));
   }
 }
 

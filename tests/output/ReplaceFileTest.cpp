@@ -12,6 +12,7 @@
 #include "output/ReplaceFile.h"
 #include "platform/FileFailure.h"
 #include "platform/Files.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/Utf.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
@@ -44,8 +45,10 @@ TEST(ReplaceFile, FillsANewFileInTheTargetsFolderAndPutsItInPlace) {
   });
   EXPECT_EQ(seen.parent_path(), folder.Path());
   const std::string name = seen.filename().string();
-  EXPECT_TRUE(name.starts_with(".rows.csv.") && name.size() > 10 &&
-              std::all_of(name.begin() + 10, name.end(), [](char c) { return std::isalnum(c); }))
+  const std::string prefix = ".rows.csv." + std::to_string(ThisProcessId()) + ".";
+  EXPECT_TRUE(name.starts_with(prefix) && name.size() > prefix.size() &&
+              std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
       << name;
   EXPECT_EQ(ReadFileBytes(target), "new");
   EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"rows.csv"});

@@ -51,23 +51,31 @@ TEST(ReplaceFileWindows, WaitsForATargetThatAnotherProgramHoldsForAMoment) {
   EXPECT_EQ(ReadFileBytes(target), "new");
 }
 
-TEST(ReplaceFileWindows, ATargetHeldForGoodFailsNamingItAndLeavesItAndNoNewFile) {
+TEST(ReplaceFileWindows, ATargetHeldForGoodFailsNamingItAndKeepsTheFinishedFile) {
   test::TempDir folder;
   const fs::path target = folder / "rows.csv";
   WriteFileBytes(target, "old");
   const HANDLE held = Hold(target);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  fs::path temporary;
   try {
-    ReplaceWith(target, "new");
+    ReplaceFile(target, [&](FileHandle file, const fs::path& path) {
+      temporary = path;
+      ASSERT_EQ(WriteAll(file, "new"), 0);
+    });
     ADD_FAILURE() << "replaced";
   } catch (const FileFailure& failure) {
+    const fs::path kept = folder / temporary.filename().string().substr(1);
     EXPECT_TRUE(failure.Message().starts_with(u"Cannot write file \"" + FromUtf8(target.string()) +
                                               u"\". "))
         << ToUtf8(failure.Message());
+    EXPECT_TRUE(failure.Message().ends_with(u". The finished file is kept as \"" +
+                                            FromUtf8(kept.string()) + u"\"."))
+        << ToUtf8(failure.Message());
+    EXPECT_EQ(ReadFileBytes(kept), "new");
   }
   CloseHandle(held);
   EXPECT_EQ(ReadFileBytes(target), "old");
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
 }
 
 TEST(ReplaceFileWindows, ATargetThatCannotBeReplacedNamesItsPathAndWindowsReason) {

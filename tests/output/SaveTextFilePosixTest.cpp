@@ -13,6 +13,7 @@
 #include "platform/Utf.h"
 #include "support/FailingWrites.h"
 #include "support/FileBytes.h"
+#include "support/OtherUser.h"
 #include "support/TempDir.h"
 
 namespace velkor {
@@ -97,6 +98,18 @@ TEST(SaveTextFile, WritesNeitherThroughALinkNorIntoAnythingButARegularFile) {
   close(reader);
   EXPECT_EQ(ReadFileBytes(folder / "someone else's"), "theirs");
   EXPECT_FALSE(fs::exists(folder / "nowhere"));
+}
+
+// Another user of a shared working folder makes the dump first, open to all,
+// to read every page written there.
+TEST(SaveTextFile, RefusesAFileThatAnotherUserMade) {
+  test::TempDir folder;
+  const fs::path shared = test::OtherUser::SharedFolder(folder.Path());
+  ASSERT_TRUE(test::OtherUser::Run("printf theirs > 店铺.html", shared));
+  const fs::path dump = shared / "店铺.html";
+  EXPECT_EQ(FailureOf(u"a", dump),
+            u"Cannot create file \"" + PathText(dump) + u"\". Owned by another user");
+  EXPECT_EQ(ReadFileBytes(dump), "theirs");
 }
 
 TEST(SaveTextFile, AFailedWriteAfterCreationIsRaisedWithTheFileClosed) {

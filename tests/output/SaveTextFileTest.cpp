@@ -97,7 +97,7 @@ TEST(SaveTextFile, EndsEveryLineWithCrLfAndStopsAtTheFirstNul) {
 
 TEST(SaveTextFile, ReplacesALongerFileAndNamesFilesInUtf8) {
   test::TempDir folder;
-  const fs::path dump = folder / "店铺.html";
+  const fs::path dump = folder / PathFromUtf16(u"店铺.html");
   SaveTextFile(std::u16string(10000, u'x'), PathText(dump));
   SaveTextFile(u"b", PathText(dump));
   EXPECT_EQ(ReadFileBytes(dump), std::string("\xFF\xFE"
