@@ -89,10 +89,12 @@ void BM_HarvestTwoKeywordsThreePages(benchmark::State& state) {
 }
 BENCHMARK(BM_HarvestTwoKeywordsThreePages)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// The rows that the well-behaved shops of the hostile page give, and the read
-// time-out that ends its stalls soon.
+// The rows that the well-behaved shops of the hostile page give, the read
+// time-out that ends its stalls soon, and the short wait before each of
+// their repeats.
 constexpr int kHostileRows = 13;
 constexpr std::chrono::milliseconds kShortReadTimeOut{1000};
+constexpr std::chrono::milliseconds kShortRetryWait{10};
 
 void BM_HarvestHostileMarketplace(benchmark::State& state) {
   const char* endpoint = std::getenv("VELKOR_HOSTILE_MARKETPLACE");
@@ -103,7 +105,9 @@ void BM_HarvestHostileMarketplace(benchmark::State& state) {
   for (auto _ : state) {
     velkor::FetcherSettings fetcher;
     fetcher.ReadTimeout = kShortReadTimeOut;
-    velkor::TForm1 form(nullptr, {velkor::FromUtf8(endpoint), u"taobao.com"}, fetcher);
+    velkor::RetrySettings retry;
+    retry.Waits = {kShortRetryWait};
+    velkor::TForm1 form(nullptr, {velkor::FromUtf8(endpoint), u"taobao.com"}, fetcher, retry);
     auto desktop = std::make_unique<AnsweringDesktop>();
     AnsweringDesktop& answers = *desktop;
     form.SetDesktop(std::move(desktop));

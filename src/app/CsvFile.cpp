@@ -26,7 +26,7 @@ bool StartsFormula(std::string_view field) {
 }
 
 void AppendField(std::string& csv, std::u16string_view text, CsvFormulas formulas) {
-  std::string field = ToUtf8(text);
+  std::string field = ReplaceNul(ToUtf8(text));
   if (formulas == CsvFormulas::Defused && StartsFormula(field))
     field.insert(0, 1, '\'');
   if (field.find_first_of(",\"\r\n") == std::string::npos) {

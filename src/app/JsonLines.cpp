@@ -24,7 +24,7 @@ constexpr std::string_view kNames[] = {"RowNumber", "ShopTitle", "WangwangId",  
 // (RFC 8259), everything else as its UTF-8 bytes.
 void AppendString(std::string& json, std::u16string_view text) {
   json += '"';
-  for (const char c : ToUtf8(text)) {
+  for (const char c : ReplaceNul(ToUtf8(text))) {
     switch (c) {
       case '"':
         json += "\\\"";

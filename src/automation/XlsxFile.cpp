@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "automation/Automation.h"
 #include "output/ReplaceFile.h"
@@ -30,6 +31,25 @@ void Check(lxw_error error) {
   }
 }
 
+// The text with every character that XML 1.0 forbids as U+FFFD: the C0
+// controls other than tab, LF and CR (NUL included, which would end the C
+// string), U+FFFE and U+FFFF. The library writes them as they are, and
+// readers refuse the file. ToUtf8 has already replaced lone surrogates.
+void MakeXmlSafe(std::string& utf8) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
+      utf8.replace(i, 1, kReplacement);
+      i += kReplacement.size() - 1;
+    } else if (std::string_view(utf8).substr(i, 2) == "\xEF\xBF" && i + 2 < utf8.size() &&
+               (utf8[i + 2] == '\xBE' || utf8[i + 2] == '\xBF')) {
+      utf8[i + 2] = '\xBD';
+      i += 2;
+    }
+  }
+}
+
 void WriteSheet(lxw_workbook* workbook, const SheetToWrite& sheet) {
   const std::string name = ToUtf8(sheet.Name);
   Check(workbook_validate_sheet_name(workbook, name.c_str()));
@@ -41,6 +61,7 @@ void WriteSheet(lxw_workbook* workbook, const SheetToWrite& sheet) {
   sheet.Cells->ForEachInRowOrder(
       [&](std::uint32_t row, std::uint16_t column, std::string_view utf8) {
         text.assign(utf8);
+        MakeXmlSafe(text);
         Check(worksheet_write_string(worksheet, row, column, text.c_str(), nullptr));
       });
 }

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "app/ServedWait.h"
 #include "cli/PrintableText.h"
 #include "cli/StopSignals.h"
 #include "harvest/HarvestAbandoned.h"
@@ -23,6 +24,15 @@ FetcherSettings PumpedBy(std::function<void()> pump) {
   return settings;
 }
 
+RetrySettings RetrySettingsOf(const HarvestOptions& options) {
+  RetrySettings settings;
+  if (options.RetryWaits)
+    settings.Waits = *options.RetryWaits;
+  if (options.MaxWait)
+    settings.MaxWait = *options.MaxWait;
+  return settings;
+}
+
 }  // namespace
 
 ConsoleWindow::ConsoleWindow(const HarvestOptions& options, std::u16string keywordList,
@@ -33,7 +43,8 @@ ConsoleWindow::ConsoleWindow(const HarvestOptions& options, std::u16string keywo
       pagesPerKeyword_(ReadPageCount(options_.PageCountText).value_or(0)),
       terminal_(IsTerminal(StandardStream::Error)),
       fetcher_(PumpedBy([this] { ServeWhileWaiting(); })),
-      run_(*this, pages_, std::move(market)) {
+      retrying_(pages_, *this, RetrySettingsOf(options_)),
+      run_(*this, retrying_, std::move(market)) {
   run_.AddObserver(*this);
 }
 
@@ -73,11 +84,42 @@ void ConsoleWindow::ShowInformation(const std::u16string& text) {
   Draw();
 }
 
-// The pause serves nothing, as in the window; a signal that came meanwhile
-// abandons the run after its entry, before the next one.
+// The fixed pause serves nothing, as in the window; a signal that came
+// meanwhile abandons the run after its entry, before the next one. What a busy
+// server adds to it is a wait that serves and ends on a signal.
 void ConsoleWindow::Pause(std::chrono::milliseconds duration) {
   std::this_thread::sleep_for(duration);
   NoticeStopSignal();
+  const std::chrono::milliseconds slower = retrying_.PauseAfterEntry(duration) - duration;
+  if (slower > std::chrono::milliseconds(0))
+    ServedWait(
+        slower, [this] { ServeWhileWaiting(); }, [] { return false; });
+  Draw();
+}
+
+bool ConsoleWindow::Wait(std::chrono::milliseconds duration, const std::u16string& reason) {
+  retryReason_ = reason;
+  retryWait_ = duration;
+  retryUntil_ = std::chrono::steady_clock::now() + duration;
+  if (!terminal_)
+    Write(PrintableText(RetryWaitText(duration, reason)) + "\n");
+  try {
+    ServedWait(
+        duration, [this] { ServeWhileWaiting(); }, [] { return false; });
+  } catch (...) {
+    retryUntil_.reset();
+    throw;
+  }
+  retryUntil_.reset();
+  Draw();
+  return true;
+}
+
+void ConsoleWindow::Declined(std::chrono::seconds asked, const std::u16string& reason) {
+  ClearLine();
+  Write(PrintableText(u"velkor-harvest: the server asked to wait " + DecimalText(asked.count()) +
+                      u" s (" + reason + u"), longer than --max-wait; not waited for") +
+        "\n");
   Draw();
 }
 
@@ -108,6 +150,10 @@ void ConsoleWindow::PageCut(const PagePlace& page, int entryCount) {
 }
 
 void ConsoleWindow::EntryHandled(const HandledEntry& entry) {
+  entriesOnPage_ = entry.EntryNumber;
+}
+
+void ConsoleWindow::EntryLeft(const HandledEntry& entry) {
   entriesOnPage_ = entry.EntryNumber;
 }
 
@@ -161,7 +207,10 @@ RunProgress ConsoleWindow::Progress() const {
 void ConsoleWindow::Draw() {
   if (!terminal_)
     return;
-  const std::string line = ProgressLine(Progress());
+  const std::string line = retryUntil_
+                               ? RetryWaitLine(RetryWaitText(retryWait_, retryReason_),
+                                               *retryUntil_ - std::chrono::steady_clock::now())
+                               : ProgressLine(Progress());
   if (line == drawn_)
     return;
   drawn_ = line;

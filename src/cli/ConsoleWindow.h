@@ -3,11 +3,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/FetcherPageSource.h"
+#include "app/RetryWaiter.h"
+#include "app/RetryingPageSource.h"
 #include "cli/HarvestOptions.h"
 #include "cli/ProgressLine.h"
 #include "harvest/HarvestObserver.h"
@@ -24,8 +27,9 @@ namespace velkor {
 // status line is a line of its own. Boxes become lines either way, and every
 // text is printed as PrintableText. A stop signal abandons the run at once: the
 // fetcher's message pump and the pause after each entry throw HarvestAbandoned
-// once it came. The progress follows what the run reports.
-class ConsoleWindow : public HarvestWindow, private HarvestObserver {
+// once it came, as do the waits before a request is asked again. The progress
+// follows what the run reports.
+class ConsoleWindow : public HarvestWindow, private HarvestObserver, private RetryWaiter {
  public:
   ConsoleWindow(const HarvestOptions& options, std::u16string keywordList, MarketSettings market);
 
@@ -52,6 +56,8 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver {
   void WaitFor(const std::u16string& what, std::chrono::milliseconds duration);
   // Clears the waiting line from a terminal.
   void EndWaiting() { ClearLine(); }
+  // Shop pages that still failed for a reason that passes after their repeats.
+  int UnavailableShops() const { return unavailableShops_; }
 
  private:
   std::u16string KeywordListText() const override { return keywordList_; }
@@ -68,6 +74,11 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver {
   void PageBegun(const PagePlace& page, const std::u16string& url) override;
   void PageCut(const PagePlace& page, int entryCount) override;
   void EntryHandled(const HandledEntry& entry) override;
+  void EntryLeft(const HandledEntry& entry) override;
+  void ShopUnavailable(const HandledEntry&) override { ++unavailableShops_; }
+
+  bool Wait(std::chrono::milliseconds duration, const std::u16string& reason) override;
+  void Declined(std::chrono::seconds asked, const std::u16string& reason) override;
 
   void ServeWhileWaiting();
   void NoticeStopSignal();
@@ -84,6 +95,7 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver {
   ResultList results_;
   PageFetcher fetcher_;
   FetcherPageSource pages_{fetcher_};
+  RetryingPageSource retrying_;
   HarvestRun run_;
   std::chrono::steady_clock::time_point start_;
   std::int64_t pagesStarted_ = 0;  // the current page's place in harvest order, from 1
@@ -95,6 +107,11 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver {
   std::function<void()> alsoWhileWaiting_;
   std::u16string waitingFor_;
   std::chrono::steady_clock::time_point waitingSince_;
+  int unavailableShops_ = 0;
+  // While a request waits to be asked again: why, how long, and until when.
+  std::u16string retryReason_;
+  std::chrono::milliseconds retryWait_{0};
+  std::optional<std::chrono::steady_clock::time_point> retryUntil_;
 };
 
 }  // namespace velkor

@@ -41,12 +41,15 @@ void TakeSettings(const HarvestSettings& settings, HarvestOptions& options,
 
 }  // namespace
 
-std::unique_ptr<Journal> OpenHarvestJournal(HarvestOptions& options, std::u16string& keywordList,
-                                            MarketSettings& market) {
+std::unique_ptr<Journal> OpenHarvestJournal(
+    HarvestOptions& options, std::u16string& keywordList, MarketSettings& market,
+    const std::function<void(const std::u16string&)>& warn) {
   const bool keywordsGiven = options.KeywordList || options.KeywordFile;
+  // The harvest searches its keywords as the journal keeps them, in every run.
+  keywordList = FromUtf8(ReplaceNul(ToUtf8(keywordList)));
   std::unique_ptr<Journal> journal;
   if (IsDatabaseUri(*options.Journal)) {
-    journal = std::make_unique<PostgresJournal>(*options.Journal, options.ClaimExpiry);
+    journal = std::make_unique<PostgresJournal>(*options.Journal, options.ClaimExpiry, warn);
   } else {
     const std::filesystem::path path = PathFromUtf8(*options.Journal);
     std::error_code error;

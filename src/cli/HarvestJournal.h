@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,9 @@ namespace velkor {
 // Throws a JournalRefusal naming the journal and the first setting that
 // differs, or why the file is no journal for this program; a JournalFailure
 // when the journal cannot be created, read or written.
+// warn prints what the user should know about a shared database's connection.
 std::unique_ptr<Journal> OpenHarvestJournal(HarvestOptions& options, std::u16string& keywordList,
-                                            MarketSettings& market);
+                                            MarketSettings& market,
+                                            const std::function<void(const std::u16string&)>& warn);
 
 }  // namespace velkor

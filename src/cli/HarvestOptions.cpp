@@ -11,6 +11,7 @@
 #include "harvest/SearchFilters.h"
 #include "platform/AsciiText.h"
 #include "platform/Utf.h"
+#include "postgres/DatabaseUri.h"
 
 namespace velkor {
 
@@ -37,6 +38,8 @@ enum Option {
   kJournal,
   kClaimExpiry,
   kUnique,
+  kRetryWaits,
+  kMaxWait,
   kListFilters,
   kHelp,
   kVersion,
@@ -57,6 +60,8 @@ constexpr LongOption kOptions[] = {
     {"journal", true, kJournal},
     {"claim-expiry", true, kClaimExpiry},
     {"unique", false, kUnique},
+    {"retry-waits", true, kRetryWaits},
+    {"max-wait", true, kMaxWait},
     {"list-filters", false, kListFilters},
     {"help", false, kHelp},
     {"version", false, kVersion},
@@ -121,6 +126,42 @@ CommandLine Check(HarvestOptions options) {
   return options;
 }
 
+// Seconds with at most three decimals ("15", "0.25"), as milliseconds.
+std::optional<std::chrono::milliseconds> ReadSeconds(std::string_view text) {
+  constexpr std::size_t kMostWholeDigits = 6;
+  constexpr std::size_t kMostDecimals = 3;
+  const std::size_t point = text.find('.');
+  const std::optional<std::int64_t> whole = ParseDecimal(text.substr(0, point), kMostWholeDigits);
+  if (!whole)
+    return std::nullopt;
+  std::int64_t milliseconds = *whole * 1000;
+  if (point != std::string_view::npos) {
+    const std::string_view decimals = text.substr(point + 1);
+    const std::optional<std::int64_t> fraction = ParseDecimal(decimals, kMostDecimals);
+    if (!fraction)
+      return std::nullopt;
+    std::int64_t scale = 1;
+    for (std::size_t digit = decimals.size(); digit < kMostDecimals; ++digit)
+      scale *= 10;
+    milliseconds += *fraction * scale;
+  }
+  return std::chrono::milliseconds(milliseconds);
+}
+
+std::optional<std::vector<std::chrono::milliseconds>> ReadWaitList(std::string_view text) {
+  std::vector<std::chrono::milliseconds> waits;
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    const std::optional<std::chrono::milliseconds> wait = ReadSeconds(text.substr(0, comma));
+    if (!wait)
+      return std::nullopt;
+    waits.push_back(*wait);
+    if (comma == std::string_view::npos)
+      return waits;
+    text.remove_prefix(comma + 1);
+  }
+}
+
 void AppendList(std::string& text, std::string_view option, const FilterList& list) {
   text += option;
   text += " (default " + Utf8(list.StartText) + "):\n";
@@ -131,7 +172,7 @@ void AppendList(std::string& text, std::string_view option, const FilterList& li
 }  // namespace
 
 bool IsDatabaseUri(std::string_view journal) {
-  return journal.starts_with("postgresql://") || journal.starts_with("postgres://");
+  return IsPostgresUri(journal);
 }
 
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
@@ -151,7 +192,9 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
                          std::nullopt,
                          false,
                          kDefaultClaimExpiry,
-                         {}};
+                         {},
+                         std::nullopt,
+                         std::nullopt};
   std::optional<InformationRequest> request;
   bool claimExpiryGiven = false;
   LongOptionReader reader(arguments, kOptions);
@@ -214,6 +257,18 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
       case kUnique:
         options.Unique = true;
         options.SettingsGiven.insert(HarvestSetting::Unique);
+        break;
+      case kRetryWaits:
+        options.RetryWaits = ReadWaitList(value);
+        if (!options.RetryWaits)
+          return UsageError{
+              "--retry-waits must be seconds separated by commas, such as 15,30,60,120"};
+        break;
+      case kMaxWait:
+        if (const auto seconds = ParseDecimal(value, 9))
+          options.MaxWait = std::chrono::seconds(*seconds);
+        else
+          return UsageError{"--max-wait must be a whole number of seconds"};
         break;
       case kRawCsv:
         options.RawCsv = true;
@@ -297,6 +352,17 @@ std::string UsageText() {
          "                          after its last renewal (default 300)\n"
          "  --unique              one row per shop: skip a shop this harvest has\n"
          "                          handled before\n"
+         "  --retry-waits LIST    seconds to wait before asking again for a page that\n"
+         "                          failed for a reason that passes (a 429, 502, 503\n"
+         "                          or 504 without Retry-After, a refused or reset\n"
+         "                          connection, a name server that asks to try again,\n"
+         "                          Read timed out.), each wait drawn between half\n"
+         "                          of it and all of it; the last stands for later\n"
+         "                          repeats (default 15,30,60,120). A request goes out\n"
+         "                          at most 5 times\n"
+         "  --max-wait SECONDS    the longest one wait (default 600); a 429 or 503\n"
+         "                          with Retry-After waits as long as it asks, and\n"
+         "                          fails at once when that is longer\n"
          "  --help                display this help and exit\n"
          "  --version             output version information and exit\n"
          "\n"
@@ -317,7 +383,11 @@ std::string UsageText() {
          "or holds a malformed line, or a journal that is not this harvest's; 3 when\n"
          "results pages were requested and none held a shop entry (each such page is\n"
          "named on standard error; 1, 130 and 143 go first); 130 or 143 when stopped by\n"
-         "SIGINT or SIGTERM (the rows are written).\n";
+         "SIGINT or SIGTERM (the rows are written); 4 when the search completed except\n"
+         "for shop pages that still failed for a reason that passes after their\n"
+         "repeats (their number is named on standard error; with a journal those\n"
+         "entries are left, and the same command run again fetches them). 1, 130 and\n"
+         "143 go before 4, and 4 goes before 3.\n";
 }
 
 std::string FilterListsText() {

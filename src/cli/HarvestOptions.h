@@ -43,6 +43,9 @@ struct HarvestOptions {
   // The settings of the harvest that the command line gave; a journal's stand
   // for the others when no keyword list is given.
   std::set<HarvestSetting> SettingsGiven;
+  // --retry-waits and --max-wait; the programs' own when not given.
+  std::optional<std::vector<std::chrono::milliseconds>> RetryWaits;
+  std::optional<std::chrono::seconds> MaxWait;
 };
 
 enum class InformationRequest { Help, Version, ListFilters };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/ServedWait.h"
 #include "cli/PrintableText.h"
 #include "harvest/SearchUrl.h"
 
@@ -85,6 +86,18 @@ std::string SummaryLine(const RunProgress& progress, bool stopped) {
 
 std::string WaitingLine(std::u16string_view what, std::chrono::steady_clock::duration elapsed) {
   return PrintableText(what) + "  " + Clock(elapsed);
+}
+
+std::u16string RetryWaitText(std::chrono::milliseconds wait, std::u16string_view reason) {
+  std::u16string text = u"Waiting " + SecondsText(wait) + u" s before asking again (";
+  text.append(reason).append(u")");
+  return text;
+}
+
+std::string RetryWaitLine(std::u16string_view text, std::chrono::steady_clock::duration left) {
+  const auto seconds =
+      std::max<std::int64_t>(std::chrono::ceil<std::chrono::seconds>(left).count(), 0);
+  return PrintableText(text) + ", " + std::to_string(seconds) + " s left";
 }
 
 }  // namespace velkor

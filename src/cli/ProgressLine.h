@@ -29,4 +29,12 @@ std::string SummaryLine(const RunProgress& progress, bool stopped);
 // PrintableText, and how long so far.
 std::string WaitingLine(std::u16string_view what, std::chrono::steady_clock::duration elapsed);
 
+// What a request waits for before it is asked again: "Waiting 15 s before
+// asking again (503)".
+std::u16string RetryWaitText(std::chrono::milliseconds wait, std::u16string_view reason);
+
+// The progress line while a request waits: its text, shown as PrintableText,
+// and the whole seconds left.
+std::string RetryWaitLine(std::u16string_view text, std::chrono::steady_clock::duration left);
+
 }  // namespace velkor

@@ -14,6 +14,7 @@
 #include "cli/ConsoleWindow.h"
 #include "cli/HarvestJournal.h"
 #include "cli/HarvestOptions.h"
+#include "cli/PrintableRows.h"
 #include "cli/PrintableText.h"
 #include "cli/StopSignals.h"
 #include "export/Save2Excel.h"
@@ -43,6 +44,7 @@ constexpr int kCompleted = 0;
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 constexpr int kNoEntries = 3;
+constexpr int kShopsUnavailable = 4;
 
 // How often a worker that waits for others looks at the shared harvest.
 constexpr std::chrono::seconds kWaitForOtherWorkers{1};
@@ -124,7 +126,11 @@ void WriteRows(const HarvestOptions& options, const ResultList& results) {
   const CsvFormulas formulas = options.RawCsv ? CsvFormulas::Raw : CsvFormulas::Defused;
   switch (options.Kind) {
     case OutputKind::CsvToStandardOutput:
-      WriteCsvToStandardOutput(CsvText(rows, formulas));
+      // A terminal would act on the escape sequences of a shop's text.
+      if (IsTerminal(StandardStream::Output))
+        WriteCsvToStandardOutput(CsvText(PrintableRows(rows), formulas));
+      else
+        WriteCsvToStandardOutput(CsvText(rows, formulas));
       return;
     case OutputKind::CsvFile:
       SaveCsvFile(rows, formulas, PathFromUtf8(options.Output));
@@ -182,7 +188,8 @@ bool WriteJournalRows(const HarvestOptions& options, Journal& journal) {
   const CsvFormulas formulas = options.RawCsv ? CsvFormulas::Raw : CsvFormulas::Defused;
   try {
     if (options.Kind == OutputKind::CsvToStandardOutput)
-      WriteCsv(rows, formulas, [](std::string_view piece) { WriteCsvToStandardOutput(piece); });
+      WriteCsv(IsTerminal(StandardStream::Output) ? PrintableStream(rows) : rows, formulas,
+               [](std::string_view piece) { WriteCsvToStandardOutput(piece); });
     else if (options.Kind == OutputKind::CsvFile)
       SaveCsvFile(rows, formulas, PathFromUtf8(options.Output));
     else
@@ -255,7 +262,9 @@ int Harvest(HarvestOptions options) {
   std::unique_ptr<Journal> journal;
   if (options.Journal) {
     try {
-      journal = OpenHarvestJournal(options, keywordList, market);
+      journal = OpenHarvestJournal(options, keywordList, market, [](const std::u16string& warning) {
+        PrintLine(u"velkor-harvest: warning: " + warning);
+      });
     } catch (const JournalRefusal& refusal) {
       return Refuse(ToUtf8(refusal.Message()));
     } catch (const JournalFailure& failure) {
@@ -292,6 +301,12 @@ int Harvest(HarvestOptions options) {
     return kFailed;
   if (status == kCompleted && StopSignal() != 0)
     return 128 + StopSignal();
+  if (status == kCompleted && window.UnavailableShops() > 0) {
+    PrintLine(u"velkor-harvest: completed, except " + DecimalText(window.UnavailableShops()) +
+              u" shops whose pages could not be fetched for now" +
+              (journal ? u"; the same command run again fetches them" : u""));
+    return kShopsUnavailable;
+  }
   if (status == kCompleted && window.NoResultsPageHeldEntries())
     return kNoEntries;
   return status;

@@ -37,6 +37,8 @@ struct HandledEntry {
 //   PageFinished, once every entry that the run handles on this page (the
 //     first kShopsPerPage) is handled or was handled before; also for a page
 //     without entries, right after its PageCut.
+//   PageHeldBack, in place of PageFinished, for a page whose entries are gone
+//     through but one of them was left for a later run (EntryLeft).
 // A page whose fetch fails gets PageBegun only. A page left early (Stop, or a
 // failure leaving the run) gets no PageFinished. A page that the plan skips
 // (HarvestPlan::TakesPage) gets no call at all.
@@ -46,6 +48,11 @@ struct HandledEntry {
 // is handled too, without a row. An entry that the plan says was handled
 // before is skipped without a call. An entry that does not come to its end
 // (a failure that leaves the run) gets no call.
+//
+// ShopUnavailable comes for an entry whose shop page could not be had for a
+// reason that passes, before its EntryHandled or its EntryLeft. EntryLeft
+// comes in place of EntryHandled for an entry that the plan leaves for a later
+// run (HarvestPlan::LeavesUnavailableShops); its pause still follows.
 //
 // A failure thrown by an observer is not swallowed by the entry's guard: it
 // leaves the run as a failed results page does, the rows so far kept. The
@@ -58,6 +65,9 @@ class HarvestObserver {
   virtual void PageCut(const PagePlace& /*page*/, int /*entryCount*/) {}
   virtual void EntryHandled(const HandledEntry& /*entry*/) {}
   virtual void PageFinished(const PagePlace& /*page*/) {}
+  virtual void ShopUnavailable(const HandledEntry& /*entry*/) {}
+  virtual void EntryLeft(const HandledEntry& /*entry*/) {}
+  virtual void PageHeldBack(const PagePlace& /*page*/) {}
 };
 
 }  // namespace velkor

@@ -39,6 +39,13 @@ class HarvestPlan {
   // shop says false for a shop it has handled before; a shared one claims the
   // shop here.
   virtual bool TakesShop(const std::u16string& /*shopUrl*/) { return true; }
+
+  // Asked when a shop page could not be had for a reason that passes
+  // (PassingFailure). True leaves the entry for a later run: no row, no
+  // EntryHandled, and every later entry of that shop in this run is left too,
+  // without a request. False handles it as any failed shop page, without a
+  // contact. A journal says true, since its next run asks again.
+  virtual bool LeavesUnavailableShops() { return false; }
 };
 
 }  // namespace velkor

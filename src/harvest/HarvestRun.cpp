@@ -8,6 +8,7 @@
 
 #include "harvest/KeywordList.h"
 #include "harvest/PageCount.h"
+#include "harvest/PassingFailure.h"
 #include "harvest/SearchFilters.h"
 #include "harvest/SearchSettings.h"
 #include "harvest/SearchUrl.h"
@@ -56,6 +57,7 @@ void HarvestRun::Start() {
   }
   window_.Results().Clear();
   nextRowIndex_ = plan_->FirstRowIndex();
+  unavailableShops_.clear();
   searchRunning_ = true;
   RunSearches(*pageCount);
 }
@@ -105,6 +107,7 @@ void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& s
   const std::vector<std::u16string_view> entries = CutShopEntries(page.Text);
   Tell([&](HarvestObserver& o) { o.PageCut(place, static_cast<int>(entries.size())); });
   int entryNumber = 0;
+  bool entryLeft = false;
   for (const std::u16string_view entry : entries) {
     ++entryNumber;
     if (entryNumber > kShopsPerPage) {
@@ -117,10 +120,11 @@ void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& s
       continue;
     }
     HandledEntry handled{place, entryNumber, {}, std::nullopt};
+    ShopOutcome shop;
     bool pauses = true;
     try {
       try {
-        HandleEntry(entry, sType, iPageIndex, handled, shopScheme);
+        HandleEntry(entry, sType, iPageIndex, handled, shopScheme, shop);
       } catch (const Failure&) {
         // A broken entry costs only itself, its pause included: the run goes
         // on with the next one. A programming error is no such failure and
@@ -131,24 +135,54 @@ void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& s
       std::rethrow_exception(failure.Cause);
     }
     // Outside the guard: an observer that cannot keep the entry ends the run.
-    Tell([&](HarvestObserver& o) { o.EntryHandled(handled); });
+    if (shop.Unavailable) {
+      Tell([&](HarvestObserver& o) { o.ShopUnavailable(handled); });
+    }
+    if (shop.Left) {
+      entryLeft = true;
+      Tell([&](HarvestObserver& o) { o.EntryLeft(handled); });
+    } else {
+      Tell([&](HarvestObserver& o) { o.EntryHandled(handled); });
+    }
     if (pauses) {
       window_.Pause(kPauseAfterEntry);
     }
   }
-  Tell([&](HarvestObserver& o) { o.PageFinished(place); });
+  if (entryLeft) {
+    Tell([&](HarvestObserver& o) { o.PageHeldBack(place); });
+  } else {
+    Tell([&](HarvestObserver& o) { o.PageFinished(place); });
+  }
 }
 
 void HarvestRun::HandleEntry(std::u16string_view entry, const std::u16string& sType, int iPageIndex,
-                             HandledEntry& handled, const std::u16string& shopScheme) {
+                             HandledEntry& handled, const std::u16string& shopScheme,
+                             ShopOutcome& outcome) {
   ShopRecord record = ParseShopEntry(entry, sType, market_.MarketDomain);
   handled.ShopUrl = record.ShopUrl;
   window_.WriteStatusLine(u"正在搜索第" + DecimalText(iPageIndex + 1) + u"页 第" +
                           DecimalText(handled.EntryNumber) + u"个店铺 -" + record.ShopTitle +
                           u"    当前关键词:" + sType + u" 搜索设置:" + window_.ShopTypeText() +
                           u" " + window_.RegionText() + u" " + window_.RatingThresholdText());
-  if (!record.ShopUrl.empty() && PlanTakesShop(record.ShopUrl)) {
-    record.Contact = ReadShopContact(shopScheme + record.ShopUrl);
+  if (record.ShopUrl.empty()) {
+    return;
+  }
+  // Its page failed before in this run: the entry waits with that one for a later run.
+  if (unavailableShops_.contains(record.ShopUrl)) {
+    outcome.Left = true;
+    return;
+  }
+  if (PlanTakesShop(record.ShopUrl)) {
+    std::optional<std::u16string> contact = ReadShopContact(shopScheme + record.ShopUrl);
+    if (!contact) {
+      outcome.Unavailable = true;
+      outcome.Left = plan_->LeavesUnavailableShops();
+      if (outcome.Left) {
+        unavailableShops_.insert(record.ShopUrl);
+        return;
+      }
+    }
+    record.Contact = std::move(contact).value_or(u"");
     const bool wangwangFirst = window_.CurrentContactPriority() == ContactPriority::WangwangFirst;
     if (!(wangwangFirst ? record.WangwangId : record.Contact).empty()) {
       handled.Row = AppendRow(std::move(record), shopScheme);
@@ -165,12 +199,14 @@ bool HarvestRun::PlanTakesShop(const std::u16string& shopUrl) {
   }
 }
 
-std::u16string HarvestRun::ReadShopContact(const std::u16string& shopAddress) {
+std::optional<std::u16string> HarvestRun::ReadShopContact(const std::u16string& shopAddress) {
   std::u16string page;
   try {
     page = pages_.Get(shopAddress).Text;
+  } catch (const PassingFailure&) {
+    return std::nullopt;
   } catch (const Failure&) {
-    return {};
+    return u"";
   }
   try {
     SaveTextFile(page, kPageDump);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <exception>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,16 +47,22 @@ class HarvestRun {
   // place is where the page stands in the harvest.
   void GetPageInfo(const std::u16string& sUrl, const std::u16string& sType, int iPageIndex,
                    const PagePlace& place);
+  // What became of an entry's shop page beyond its contact.
+  struct ShopOutcome {
+    bool Unavailable = false;  // it failed for a reason that passes
+    bool Left = false;         // the entry is left for a later run
+  };
   // Fills in what the entry gave as it goes, so that an abandoned entry still
   // tells what it had.
   void HandleEntry(std::u16string_view entry, const std::u16string& sType, int iPageIndex,
-                   HandledEntry& handled, const std::u16string& shopScheme);
+                   HandledEntry& handled, const std::u16string& shopScheme, ShopOutcome& outcome);
   // A plan's failure inside an entry, on its way past the entry's guard.
   struct PlanFailure {
     std::exception_ptr Cause;
   };
   bool PlanTakesShop(const std::u16string& shopUrl);
-  std::u16string ReadShopContact(const std::u16string& shopAddress);
+  // The contact; none when the page could not be had for a reason that passes.
+  std::optional<std::u16string> ReadShopContact(const std::u16string& shopAddress);
   ShopRecord AppendRow(ShopRecord record, const std::u16string& shopScheme);
   template <typename Call>
   void Tell(const Call& call);
@@ -65,6 +73,8 @@ class HarvestRun {
   HarvestPlan plainPlan_;
   HarvestPlan* plan_ = &plainPlan_;
   std::vector<HarvestObserver*> observers_;
+  // Shops whose page could not be had in this run, for a plan that leaves them.
+  std::set<std::u16string> unavailableShops_;
   bool searchRunning_ = false;
   int nextRowIndex_ = 1;
   bool inProgress_ = false;

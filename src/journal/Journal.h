@@ -22,7 +22,9 @@ namespace velkor {
 // page without entries is never finished, so a later run asks for it again.
 // A later run then skips finished pages and kept entries without a request,
 // numbers its rows on from the kept ones, and, for a harvest of one row per
-// shop, skips every shop kept before.
+// shop, skips every shop kept before. An entry whose shop page could not be
+// had for a reason that passes is left, not kept, and its page not finished:
+// the next run asks for exactly those entries again.
 //
 // Every call may throw a JournalFailure when the journal cannot be read or
 // written; what was kept before stays kept.
@@ -51,6 +53,8 @@ class Journal : public HarvestPlan, public HarvestObserver {
     for (const ShopRecord& row : Rows())
       take(row);
   }
+
+  bool LeavesUnavailableShops() override { return true; }
 
   // For a journal shared by several workers; the defaults are a journal of
   // one run. Look throws a JournalFailure once a results page has failed for

@@ -86,8 +86,21 @@ constexpr const char* kHoldsJournal =
 // worker's connection is still open. A worker that dies with its machine up
 // closes its connection, so its page is free at once; one whose machine or
 // network is lost keeps it until the lease runs out.
+// A claim whose lease or worker is NULL does not hold.
 const std::string kClaimHolds =
-    "(c.ClaimExpires > clock_timestamp() AND c.Backend IN (SELECT pid FROM pg_stat_activity))";
+    "coalesce(c.ClaimExpires > clock_timestamp() "
+    "  AND c.Backend IN (SELECT pid FROM pg_stat_activity), false)";
+
+// Whether the row of alias is one of the harvest's pages. Anyone who may write
+// to the database may add a page, or rows of one, that the harvest does not
+// have: never claimed, waited for, counted as unfinished or written out. The
+// harvest's size is set for the session once its settings are known.
+std::string InHarvest(std::string_view alias) {
+  const std::string a(alias);
+  return "(" + a + ".KeywordIndex >= 0 AND " + a +
+         ".KeywordIndex < current_setting('velkor.keyword_count')::integer AND " + a +
+         ".PageIndex >= 0 AND " + a + ".PageIndex < current_setting('velkor.page_count')::integer)";
+}
 
 // Asked before every page and after every entry: one row, however many pages.
 constexpr const char* kAnyPageFailed = "SELECT Failed FROM HarvestState";
@@ -100,7 +113,7 @@ std::string Number(int value) {
 // which no other live connection shares.
 std::string WorkerName(PostgresConnection& connection) {
   return MachineName() + ":" + std::to_string(ThisProcessId()) + "/" +
-         *connection.Execute("SELECT pg_backend_pid()").Value(0, 0);
+         connection.Execute("SELECT pg_backend_pid()").Value(0, 0, "pg_backend_pid()");
 }
 
 }  // namespace
@@ -127,9 +140,11 @@ std::u16string PostgresJournal::StoppedMessage() const {
   return FromUtf8("The shared harvest in '" + Name() + "' has stopped: a results page failed.");
 }
 
-PostgresJournal::PostgresJournal(std::string_view uri, std::chrono::seconds lease) : lease_(lease) {
+PostgresJournal::PostgresJournal(std::string_view uri, std::chrono::seconds lease,
+                                 const ConnectionWarning& warn)
+    : lease_(lease) {
   Guarded([&] {
-    connection_ = std::make_unique<PostgresConnection>(uri);
+    connection_ = std::make_unique<PostgresConnection>(uri, warn);
     worker_ = WorkerName(*connection_);
     Identify();
   });
@@ -145,14 +160,15 @@ void PostgresJournal::Identify() {
   const PostgresResult version = connection_->Execute(
       "SELECT count(*) FILTER (WHERE tablename = 'schemaversion') > 0, count(*) "
       "FROM pg_tables WHERE schemaname = current_schema()");
-  if (version.Value(0, 0) == "f") {
-    if (version.Value(0, 1) != "0")
+  if (version.Value(0, 0, "pg_tables") == "f") {
+    if (version.Value(0, 1, "pg_tables") != "0")
       throw JournalRefusal(
           FromUtf8("The database '" + Name() + "' holds other tables than a harvest journal."));
     return;
   }
   const std::string kept =
-      connection_->Execute("SELECT max(Version) FROM SchemaVersion").Value(0, 0).value_or("0");
+      connection_->Execute("SELECT coalesce(max(Version), 0) FROM SchemaVersion")
+          .Value(0, 0, "SchemaVersion");
   if (kept != Number(kSchemaVersion))
     throw JournalOfOtherVersion(Name(), kept, kSchemaVersion);
   Load();
@@ -162,17 +178,27 @@ void PostgresJournal::Load() {
   HarvestSettings settings;
   const PostgresResult read = connection_->Execute("SELECT Name, Value FROM Settings");
   for (int row = 0; row < read.Rows(); ++row)
-    TakeNamedValue(settings, FromUtf8(*read.Value(row, 0)), FromUtf8(*read.Value(row, 1)));
+    TakeNamedValue(settings, FromUtf8(read.Value(row, 0, "Settings")),
+                   FromUtf8(read.Value(row, 1, "Settings")));
   if (settings.PageCount < 1)
     throw DamagedJournal(Name(), "it holds no page count");
+  SetHarvestSize(settings);
   settings_ = settings;
+}
+
+void PostgresJournal::SetHarvestSize(const HarvestSettings& settings) {
+  connection_->Execute(
+      "SELECT set_config('velkor.keyword_count', $1, false), "
+      "  set_config('velkor.page_count', $2, false)",
+      {Number(static_cast<int>(SplitKeywordList(settings.KeywordListText).size())),
+       Number(settings.PageCount)});
 }
 
 void PostgresJournal::Begin(const HarvestSettings& settings) {
   Guarded([&] {
     PostgresTransaction transaction(*connection_);
     connection_->Execute(kCreationLock);
-    if (connection_->Execute(kHoldsJournal).Value(0, 0) == "t") {
+    if (connection_->Execute(kHoldsJournal).Value(0, 0, "pg_tables") == "t") {
       // Another worker made it meanwhile: join it if it is this harvest.
       Load();
       if (const auto difference = FirstDifference(*settings_, settings, EverySetting())) {
@@ -195,6 +221,7 @@ void PostgresJournal::Begin(const HarvestSettings& settings) {
         "SELECT k, p FROM generate_series(0, $1::integer - 1) k, generate_series(0, $2::integer - "
         "1) p",
         {Number(keywords), Number(settings.PageCount)});
+    SetHarvestSize(settings);
     transaction.Commit();
     settings_ = settings;
   });
@@ -206,9 +233,10 @@ bool PostgresJournal::Finished() const {
   return Guarded([&] {
     return connection_
                ->Execute(
-                   "SELECT (SELECT count(*) FROM FinishedPages) = (SELECT count(*) FROM "
-                   "PageClaims)")
-               .Value(0, 0) == "t";
+                   "SELECT NOT EXISTS (SELECT 1 FROM PageClaims c WHERE " + InHarvest("c") +
+                   "  AND NOT EXISTS (SELECT 1 FROM FinishedPages f "
+                   "    WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex))")
+               .Value(0, 0, "PageClaims") == "t";
   });
 }
 
@@ -216,17 +244,18 @@ std::vector<ShopRecord> PostgresJournal::Rows() {
   std::vector<ShopRecord> rows;
   if (!settings_)
     return rows;
-  const PostgresResult read = Guarded([&] {
-    return connection_->Execute(
+  Guarded([&] {
+    const PostgresResult read = connection_->Execute(
         "SELECT ShopTitle, WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl "
-        "FROM Rows ORDER BY KeywordIndex, PageIndex, EntryNumber");
+        "FROM Rows r WHERE " +
+        InHarvest("r") + " ORDER BY KeywordIndex, PageIndex, EntryNumber");
+    rows.reserve(static_cast<std::size_t>(read.Rows()));
+    for (int row = 0; row < read.Rows(); ++row) {
+      const auto text = [&](int column) { return FromUtf8(read.Value(row, column, "Rows")); };
+      rows.push_back(
+          {DecimalText(row + 1), text(0), text(1), text(2), text(3), text(4), text(5), text(6)});
+    }
   });
-  rows.reserve(static_cast<std::size_t>(read.Rows()));
-  for (int row = 0; row < read.Rows(); ++row) {
-    const auto text = [&](int column) { return FromUtf8(*read.Value(row, column)); };
-    rows.push_back(
-        {DecimalText(row + 1), text(0), text(1), text(2), text(3), text(4), text(5), text(6)});
-  }
   return rows;
 }
 
@@ -239,9 +268,9 @@ void PostgresJournal::Join() {
                          ->Execute(
                              "SELECT NOT EXISTS (SELECT 1 FROM PageClaims c "
                              "  WHERE c.Worker <> $1 AND " +
-                                 kClaimHolds + ")",
+                                 kClaimHolds + " AND " + InHarvest("c") + ")",
                              {worker_})
-                         .Value(0, 0) == "t";
+                         .Value(0, 0, "PageClaims") == "t";
   if (alone) {
     connection_->Execute(
         "UPDATE PageClaims SET Failed = false, HeldNoEntries = false "
@@ -259,7 +288,7 @@ bool PostgresJournal::TakesPage(const PagePlace& page) {
     if (!joined_)
       Join();
     PostgresTransaction transaction(*connection_);
-    if (connection_->Execute(kAnyPageFailed).Value(0, 0) == "t")
+    if (connection_->Execute(kAnyPageFailed).Value(0, 0, "HarvestState") == "t")
       throw JournalFailure(StoppedMessage());
     const std::vector<std::optional<std::string>> place = ClaimOf(page);
     const PostgresResult claim = connection_->Execute(
@@ -268,12 +297,12 @@ bool PostgresJournal::TakesPage(const PagePlace& page) {
             "  c.HeldNoEntries, "
             "  EXISTS (SELECT 1 FROM FinishedPages f "
             "          WHERE f.KeywordIndex = c.KeywordIndex AND f.PageIndex = c.PageIndex) "
-            "FROM PageClaims c WHERE c.KeywordIndex = $1 AND c.PageIndex = $2 "
-            "FOR UPDATE SKIP LOCKED",
+            "FROM PageClaims c WHERE c.KeywordIndex = $1 AND c.PageIndex = $2 AND " +
+            InHarvest("c") + " FOR UPDATE SKIP LOCKED",
         place);
     // No row: another worker is claiming it this moment.
-    if (claim.Rows() == 0 || claim.Value(0, 0) != "t" || claim.Value(0, 1) == "t" ||
-        claim.Value(0, 2) == "t")
+    if (claim.Rows() == 0 || claim.Value(0, 0, "PageClaims") != "t" ||
+        claim.Value(0, 1, "PageClaims") == "t" || claim.Value(0, 2, "PageClaims") == "t")
       return false;
     connection_->Execute(
         "UPDATE PageClaims SET Worker = $3, Backend = pg_backend_pid(), "
@@ -286,7 +315,7 @@ bool PostgresJournal::TakesPage(const PagePlace& page) {
     transaction.Commit();
     handledOnPage_.clear();
     for (int row = 0; row < handled.Rows(); ++row)
-      handledOnPage_.insert(std::stoi(*handled.Value(row, 0)));
+      handledOnPage_.insert(std::stoi(handled.Value(row, 0, "HandledEntries")));
     held_ = page;
     renewed_ = std::chrono::steady_clock::now();
     return true;
@@ -321,11 +350,11 @@ bool PostgresJournal::TakesShop(const std::u16string& shopUrl) {
           "    AND h.PageIndex = s.PageIndex AND h.EntryNumber = s.EntryNumber) "
           "  OR EXISTS (SELECT 1 FROM PageClaims c WHERE c.KeywordIndex = s.KeywordIndex "
           "    AND c.PageIndex = s.PageIndex AND c.Worker = s.Worker AND " +
-              kClaimHolds +
+              kClaimHolds + " AND " + InHarvest("c") +
               ") "
               "FROM ShopClaims s WHERE s.ShopUrl = $1 FOR UPDATE",
           {claim[0]});
-      if (held.Value(0, 0) == "t")
+      if (held.Value(0, 0, "ShopClaims") == "t")
         return false;
       connection_->Execute(
           "UPDATE ShopClaims SET KeywordIndex = $2, PageIndex = $3, EntryNumber = $4, Worker = $5 "
@@ -346,7 +375,13 @@ void PostgresJournal::PageBegun(const PagePlace&, const std::u16string&) {
 void PostgresJournal::PageCut(const PagePlace& page, int entryCount) {
   cut_ = true;
   entriesToHandle_ = std::min(entryCount, kShopsPerPage);
-  if (entryCount > 0 || held_ != page)
+  entryLeft_ = false;
+  if (entryCount == 0)
+    HoldForNextRun(page);
+}
+
+void PostgresJournal::HoldForNextRun(const PagePlace& page) {
+  if (held_ != page)
     return;
   Guarded([&] {
     connection_->Execute(
@@ -355,6 +390,28 @@ void PostgresJournal::PageCut(const PagePlace& page, int entryCount) {
         ClaimOf(page));
   });
   held_.reset();
+}
+
+// The entry's claim on its shop goes: a shop counts as taken only once an
+// entry that fetched it is kept, here or by another worker.
+void PostgresJournal::EntryLeft(const HandledEntry& entry) {
+  if (held_ != entry.Page)
+    return;
+  entryLeft_ = true;
+  if (!settings_ || !settings_->Unique || entry.ShopUrl.empty())
+    return;
+  Guarded([&] {
+    connection_->Execute(
+        "DELETE FROM ShopClaims WHERE ShopUrl = $1 AND KeywordIndex = $2 AND PageIndex = $3 "
+        "  AND EntryNumber = $4 AND Worker = $5",
+        {ToUtf8(entry.ShopUrl), Number(entry.Page.KeywordIndex), Number(entry.Page.PageIndex),
+         Number(entry.EntryNumber), worker_});
+  });
+}
+
+// Like a page without entries: nobody asks for it again in this run, the next run does.
+void PostgresJournal::PageHeldBack(const PagePlace& page) {
+  HoldForNextRun(page);
 }
 
 // Renews the lease of the held page, in the transaction open; false when it
@@ -412,10 +469,10 @@ void PostgresJournal::EntryHandled(const HandledEntry& entry) {
           {k, p, e, ToUtf8(row.ShopTitle), ToUtf8(row.WangwangId), ToUtf8(row.Address),
            ToUtf8(row.Sales), ToUtf8(row.Contact), ToUtf8(row.MainBusiness), ToUtf8(row.ShopUrl)});
     }
-    const bool lastOfPage = entry.EntryNumber >= entriesToHandle_;
+    const bool lastOfPage = entry.EntryNumber >= entriesToHandle_ && !entryLeft_;
     if (lastOfPage)
       MarkFinished(entry.Page);
-    const bool failed = connection_->Execute(kAnyPageFailed).Value(0, 0) == "t";
+    const bool failed = connection_->Execute(kAnyPageFailed).Value(0, 0, "HarvestState") == "t";
     transaction.Commit();
     handledOnPage_.insert(entry.EntryNumber);
     if (lastOfPage)
@@ -496,11 +553,13 @@ Journal::Outlook PostgresJournal::Look() {
             kClaimHolds +
             ")), "
             "  (SELECT Failed FROM HarvestState) "
-            "FROM PageClaims c LEFT JOIN FinishedPages f USING (KeywordIndex, PageIndex)",
+            "FROM PageClaims c LEFT JOIN FinishedPages f USING (KeywordIndex, PageIndex) "
+            "WHERE " +
+            InHarvest("c"),
         {worker_});
-    if (look.Value(0, 2) == "t")
+    if (look.Value(0, 2, "HarvestState") == "t")
       throw JournalFailure(StoppedMessage());
-    const auto number = [&](int column) { return std::stoi(*look.Value(0, column)); };
+    const auto number = [&](int column) { return std::stoi(look.Value(0, column, "PageClaims")); };
     return Outlook{number(0), number(1)};
   });
 }

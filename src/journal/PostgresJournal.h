@@ -42,10 +42,12 @@ class PostgresJournal : public Journal {
  public:
   static constexpr int kSchemaVersion = 1;
 
-  // Connects to the database that uri names. Throws a JournalRefusal for a
-  // database that holds something else or a journal of another version, a
+  // Connects to the database that uri names, telling warn what the user
+  // should know about the connection. Throws a JournalRefusal for a database
+  // that holds something else or a journal of another version, a
   // JournalFailure when the database cannot be reached or read.
-  PostgresJournal(std::string_view uri, std::chrono::seconds lease);
+  PostgresJournal(std::string_view uri, std::chrono::seconds lease,
+                  const ConnectionWarning& warn = {});
   ~PostgresJournal() override;
 
   std::string Name() const override { return connection_->ShownUri(); }
@@ -64,6 +66,8 @@ class PostgresJournal : public Journal {
   void PageCut(const PagePlace& page, int entryCount) override;
   void EntryHandled(const HandledEntry& entry) override;
   void PageFinished(const PagePlace& page) override;
+  void EntryLeft(const HandledEntry& entry) override;
+  void PageHeldBack(const PagePlace& page) override;
 
   Outlook Look() override;
   // Renews the lease of the page in hand once a fifth of it has passed.
@@ -80,9 +84,11 @@ class PostgresJournal : public Journal {
   std::u16string StoppedMessage() const;
   void Identify();
   void Load();
+  void SetHarvestSize(const HarvestSettings& settings);
   void Join();
   bool RenewLease();
   void MarkFinished(const PagePlace& page);
+  void HoldForNextRun(const PagePlace& page);
   template <class Work>
   auto Guarded(Work work) const;
 
@@ -94,7 +100,8 @@ class PostgresJournal : public Journal {
   bool cut_ = false;               // whether the page in hand was fetched
   int entriesToHandle_ = 0;
   int entryInHand_ = 0;
-  bool joined_ = false;  // the failures and empty pages of earlier runs cleared
+  bool entryLeft_ = false;  // on the page in hand
+  bool joined_ = false;     // the failures and empty pages of earlier runs cleared
   bool stopped_ = false;
   std::set<int> handledOnPage_;
   std::chrono::steady_clock::time_point renewed_;

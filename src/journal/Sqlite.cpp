@@ -144,7 +144,7 @@ SqliteStatement& SqliteStatement::Bind(int index, std::int64_t value) {
 }
 
 SqliteStatement& SqliteStatement::Bind(int index, std::u16string_view text) {
-  const std::string bytes = ToUtf8(text);
+  const std::string bytes = ReplaceNul(ToUtf8(text));
   if (sqlite3_bind_text(statement_, index, bytes.data(), static_cast<int>(bytes.size()),
                         SQLITE_TRANSIENT) != SQLITE_OK)
     database_.Fail();

@@ -314,6 +314,7 @@ bool SqliteJournal::TakesShop(const std::u16string& shopUrl) {
 
 void SqliteJournal::PageCut(const PagePlace&, int entryCount) {
   entriesToHandle_ = std::min(entryCount, kShopsPerPage);
+  entryLeft_ = false;
 }
 
 void SqliteJournal::EntryHandled(const HandledEntry& entry) {
@@ -339,7 +340,7 @@ void SqliteJournal::EntryHandled(const HandledEntry& entry) {
         .Run();
     updateState_->Bind(1, nextRowIndex).Run();
   }
-  const bool lastOfPage = entry.EntryNumber >= entriesToHandle_;
+  const bool lastOfPage = entry.EntryNumber >= entriesToHandle_ && !entryLeft_;
   if (lastOfPage)
     insertFinished_->Bind(1, entry.Page.KeywordIndex).Bind(2, entry.Page.PageIndex).Run();
   transaction.Commit();
@@ -349,6 +350,14 @@ void SqliteJournal::EntryHandled(const HandledEntry& entry) {
     shops_.insert(entry.ShopUrl);
   if (lastOfPage)
     finished_.insert(entry.Page);
+}
+
+// The shop was taken for this entry; it counts as taken only once an entry
+// that fetched it is kept.
+void SqliteJournal::EntryLeft(const HandledEntry& entry) {
+  entryLeft_ = true;
+  if (settings_ && settings_->Unique)
+    shops_.erase(entry.ShopUrl);
 }
 
 // A page whose entries were all kept before, by a run that ended before it

@@ -59,6 +59,7 @@ class SqliteJournal : public Journal {
   void PageCut(const PagePlace& page, int entryCount) override;
   void EntryHandled(const HandledEntry& entry) override;
   void PageFinished(const PagePlace& page) override;
+  void EntryLeft(const HandledEntry& entry) override;
 
  private:
   SqliteAccess ReadOnlyAccess(const std::filesystem::path& path) const;
@@ -81,6 +82,7 @@ class SqliteJournal : public Journal {
   std::set<std::tuple<int, int, int>> handled_;
   std::set<std::u16string> shops_;  // handled or taken, for Unique
   int entriesToHandle_ = 0;         // on the page being handled
+  bool entryLeft_ = false;          // on the page being handled
 };
 
 }  // namespace velkor

@@ -35,10 +35,23 @@ bool IsOverlongHead(CURLcode code, std::string_view errorText, bool inHead) {
           (code == CURLE_RECV_ERROR && errorText.starts_with("Too large response headers")));
 }
 
+// Whether the failure is told by its socket error.
+bool IsSocketError(CURLcode code, long osErrno, std::string_view errorText, bool inHead) {
+  return !IsClosedEarly(code) && code != CURLE_OPERATION_TIMEDOUT && !IsTlsFailure(code) &&
+         !IsOverlongHead(code, errorText, inHead) && osErrno != 0;
+}
+
 }  // namespace
 
 bool IsClosedEarly(CURLcode code) {
   return code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE;
+}
+
+bool CurlFailurePasses(CURLcode code, long osErrno, std::string_view errorText, bool inHead) {
+  if (!IsSocketError(code, osErrno, errorText, inHead))
+    return false;
+  const int number = WinSockNumber(static_cast<int>(osErrno));
+  return number == kWsaConnectionRefused || number == kWsaConnectionReset;
 }
 
 std::u16string CurlFailureMessage(CURLcode code, long osErrno, std::string_view errorText,
@@ -51,7 +64,7 @@ std::u16string CurlFailureMessage(CURLcode code, long osErrno, std::string_view 
     return u"Error connecting with SSL.\r\n" + FromUtf8(errorText);
   if (IsOverlongHead(code, errorText, inHead))
     return std::u16string(kMaxLineLengthExceeded);
-  if (osErrno != 0)
+  if (IsSocketError(code, osErrno, errorText, inHead))
     return SocketErrorMessage(WinSockNumber(static_cast<int>(osErrno)));
   return FromUtf8(errorText.empty() ? curl_easy_strerror(code) : errorText);
 }

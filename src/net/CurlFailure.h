@@ -18,6 +18,10 @@ inline constexpr std::u16string_view kResponseTooLarge = u"Response too large.";
 std::u16string CurlFailureMessage(CURLcode code, long osErrno, std::string_view errorText,
                                   bool inHead);
 
+// Whether that failure passes: a refused or reset connection, which the server
+// or the path to it may soon mend.
+bool CurlFailurePasses(CURLcode code, long osErrno, std::string_view errorText, bool inHead);
+
 // Whether code means that the server closed the connection before the
 // response was complete.
 bool IsClosedEarly(CURLcode code);

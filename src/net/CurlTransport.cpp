@@ -90,6 +90,8 @@ struct CurlTransport::Transfer {
   bool RefusedResend = false;
   bool InformationalHead = false;
   std::optional<std::u16string> AbortMessage;
+  // The read time-out ended it, not the fetch's deadline.
+  bool ReadIdle = false;
   std::exception_ptr Parked;
   SteadyClock::time_point LastWake = SteadyClock::now();
   // When the request went out or the last byte came in.
@@ -300,12 +302,16 @@ HttpExchange CurlTransport::Exchange(const HttpRequest& request) {
   exchange.Body = std::move(transfer.Body);
   if (transfer.AbortMessage) {
     exchange.Failure = transfer.AbortMessage;
+    if (transfer.ReadIdle)
+      exchange.FailureTransience = Transience::Passing;
   } else if (transfer.RefusedResend ||
              (code != CURLE_OK && !transfer.InformationalHead && !transfer.RedirectBodyGivenUp)) {
     exchange.ClosedEarly = transfer.RefusedResend || IsClosedEarly(code);
     exchange.Failure = transfer.RefusedResend
                            ? std::u16string(kClosedGracefully)
                            : CurlFailureMessage(code, osErrno, errorText, !exchange.Head);
+    if (!transfer.RefusedResend && CurlFailurePasses(code, osErrno, errorText, !exchange.Head))
+      exchange.FailureTransience = Transience::Passing;
   }
   const bool reusable = code == CURLE_OK && socket != CURL_SOCKET_BAD && exchange.Head &&
                         AllowsReuse(exchange.Head->Headers);
@@ -331,6 +337,7 @@ CURLcode CurlTransport::Run(Transfer& transfer) {
     }
     if (transfer.ReadTimedOut(now) || now >= transfer.Deadline) {
       transfer.AbortMessage = kReadTimedOut;
+      transfer.ReadIdle = now < transfer.Deadline;
       break;
     }
     const auto interval = transfer.Connecting ? kConnectServeInterval : kIdleServeInterval;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "net/FetchFailure.h"
 #include "net/FetcherSettings.h"
 #include "net/ResponseHead.h"
 
@@ -35,6 +36,7 @@ struct HttpExchange {
   std::optional<std::u16string> Failure;
   // The server closed the connection before the response was complete.
   bool ClosedEarly = false;
+  Transience FailureTransience = Transience::Lasting;
 };
 
 // Moves one request at a time over at most one open connection, through

@@ -47,8 +47,15 @@ std::optional<std::string> Punycode(const std::u16string& host) {
 
 }  // namespace
 
+void HostNotFoundForNow() {
+  throw FetchFailure(SocketErrorMessage(kWsaTryAgain), Transience::Passing);
+}
+
 std::optional<std::string> ResolveWithSystem(const std::string& host) {
-  return FirstIpv4AddressOf(host);
+  const HostLookup found = FirstIpv4AddressOf(host);
+  if (found.TryAgain)
+    HostNotFoundForNow();
+  return found.Ipv4Address;
 }
 
 std::optional<std::string> UrlHostOf(const std::u16string& host) {

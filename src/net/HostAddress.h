@@ -10,6 +10,10 @@ namespace velkor {
 // nothing. Replaceable so that tests never send a name to a DNS server.
 using HostResolver = std::function<std::optional<std::string>(const std::string& host)>;
 
+// What a resolver raises when the name server cannot answer for now: the
+// passing FetchFailure of socket error 11002.
+[[noreturn]] void HostNotFoundForNow();
+
 // The system's resolver: the first IPv4 address it returns.
 std::optional<std::string> ResolveWithSystem(const std::string& host);
 

@@ -51,7 +51,8 @@ std::u16string PageFetcher::Fetch(std::u16string url) {
     for (const HttpHeaders& interim : exchange.InterimHeads)
       cookies_.TakeCookies(interim, target_);
     if (!exchange.Head)
-      throw FetchFailure(exchange.Failure.value_or(std::u16string(kClosedGracefully)));
+      throw FetchFailure(exchange.Failure.value_or(std::u16string(kClosedGracefully)),
+                         exchange.FailureTransience);
     const ResponseHead& head = *exchange.Head;
     cookies_.TakeCookies(head.Headers, target_);
     const StatusVerdict verdict = JudgeStatus(head);
@@ -59,11 +60,12 @@ std::u16string PageFetcher::Fetch(std::u16string url) {
     // error status, which reports what came.
     const bool cutOnly = exchange.ClosedEarly && verdict != StatusVerdict::Success;
     if (exchange.Failure && !cutOnly)
-      throw FetchFailure(*exchange.Failure);
+      throw FetchFailure(*exchange.Failure, exchange.FailureTransience);
     if (verdict == StatusVerdict::Success)
       return DecodeResponse(head, exchange.Body);
     if (verdict == StatusVerdict::Failure)
-      throw FetchFailure(head.StatusLine, head.StatusCode, DecodeResponse(head, exchange.Body));
+      throw FetchFailure(head.StatusLine, head.StatusCode, head.Headers,
+                         DecodeResponse(head, exchange.Body));
     if (++redirects >= kRedirectMaximum)
       throw FetchFailure(u"Too many redirects.");
     url = *FindHeader(head.Headers, u"Location");

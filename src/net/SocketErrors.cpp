@@ -53,6 +53,7 @@ constexpr SocketError kSocketErrors[] = {
     {10065, u"No route to host."},
     {10066, u"Directory not empty."},
     {11001, u"Host not found."},
+    {11002, u"Non-authoritative host not found."},
 };
 
 }  // namespace

@@ -13,9 +13,13 @@ enum class IpFamily { V4, V6 };
 // forms for IPv6 without brackets or zone.
 bool IsIpAddressText(IpFamily family, const std::string& text);
 
-// The first IPv4 address, in dotted text, that the system's resolver finds
-// for an ASCII host name, or nothing.
-std::optional<std::string> FirstIpv4AddressOf(const std::string& host);
+// What the system's resolver finds for an ASCII host name.
+struct HostLookup {
+  std::optional<std::string> Ipv4Address;  // the first, in dotted text; none when not found
+  bool TryAgain = false;  // the name server could not answer for now (EAI_AGAIN, WSATRY_AGAIN)
+};
+
+HostLookup FirstIpv4AddressOf(const std::string& host);
 
 // A socket as libcurl's socket callback returns it (curl_socket_t): a
 // descriptor on POSIX, a SOCKET on Windows.

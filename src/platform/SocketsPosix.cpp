@@ -40,18 +40,19 @@ bool IsIpAddressText(IpFamily family, const std::string& text) {
   return inet_pton(family == IpFamily::V4 ? AF_INET : AF_INET6, text.c_str(), address) == 1;
 }
 
-std::optional<std::string> FirstIpv4AddressOf(const std::string& host) {
+HostLookup FirstIpv4AddressOf(const std::string& host) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
-    return std::nullopt;
+  const int resolved = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  if (resolved != 0 || found == nullptr)
+    return {std::nullopt, resolved == EAI_AGAIN};
   char text[INET_ADDRSTRLEN] = {};
   const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
   const bool converted = inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
   freeaddrinfo(found);
-  return converted ? std::optional<std::string>(text) : std::nullopt;
+  return {converted ? std::optional<std::string>(text) : std::nullopt, false};
 }
 
 SocketHandle OpenUninheritedSocket(int family, int type, int protocol) {

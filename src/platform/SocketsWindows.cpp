@@ -30,22 +30,24 @@ bool IsIpAddressText(IpFamily family, const std::string& text) {
 }
 
 // The host is ASCII (an IDN is punycode by now), so widening it is exact.
-std::optional<std::string> FirstIpv4AddressOf(const std::string& host) {
+HostLookup FirstIpv4AddressOf(const std::string& host) {
   StartWinsock();
   const std::wstring wide(host.begin(), host.end());
   ADDRINFOW hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   ADDRINFOW* found = nullptr;
-  if (GetAddrInfoW(wide.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
-    return std::nullopt;
+  if (const int error = GetAddrInfoW(wide.c_str(), nullptr, &hints, &found); error != 0)
+    return {std::nullopt, error == WSATRY_AGAIN};
+  if (found == nullptr)
+    return {};
   wchar_t text[INET_ADDRSTRLEN] = {};
   auto* address = reinterpret_cast<SOCKADDR_IN*>(found->ai_addr);
   const bool converted = InetNtopW(AF_INET, &address->sin_addr, text, INET_ADDRSTRLEN) != nullptr;
   FreeAddrInfoW(found);
   if (!converted)
-    return std::nullopt;
-  return std::string(text, text + wcslen(text));
+    return {};
+  return {std::string(text, text + wcslen(text))};
 }
 
 SocketHandle OpenUninheritedSocket(int family, int type, int protocol) {

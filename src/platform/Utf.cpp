@@ -27,6 +27,12 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
+std::string ReplaceNul(std::string utf8) {
+  for (std::size_t at = utf8.find('\0'); at != std::string::npos; at = utf8.find('\0', at))
+    utf8.replace(at, 1, "\xEF\xBF\xBD");
+  return utf8;
+}
+
 std::u16string FromUtf8(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());

@@ -2,6 +2,9 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "platform/Utf.h"
 #include "postgres/DatabaseFailure.h"
 #include "postgres/DatabaseUri.h"
@@ -29,12 +32,57 @@ std::string OneLine(std::string_view text) {
   return line;
 }
 
+struct OptionsFree {
+  void operator()(PQconninfoOption* options) const { PQconninfoFree(options); }
+};
+using Options = std::unique_ptr<PQconninfoOption, OptionsFree>;
+
+std::string_view OptionValue(const Options& options, std::string_view keyword) {
+  for (const PQconninfoOption* option = options.get(); option && option->keyword; ++option) {
+    if (keyword == option->keyword)
+      return option->val != nullptr ? option->val : "";
+  }
+  return {};
+}
+
+bool HoldsPassword(const std::string& uri) {
+  const Options options(PQconninfoParse(uri.c_str(), nullptr));
+  return !OptionValue(options, "password").empty() || !OptionValue(options, "sslpassword").empty();
+}
+
+// A socket folder, "localhost" or an address of 127.0.0.0/8 or ::1.
+bool IsLoopbackHost(std::string_view host) {
+  if (host.empty() || host.starts_with('/') || host.starts_with('@') || host == "localhost" ||
+      host == "::1")
+    return true;
+  return host.starts_with("127.") && host.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+// libpq's host list, or its address list where no host is named.
+bool OnLoopbackOnly(const Options& options) {
+  std::string_view hosts = OptionValue(options, "host");
+  if (hosts.empty())
+    hosts = OptionValue(options, "hostaddr");
+  for (std::size_t begin = 0;;) {
+    const std::size_t end = std::min(hosts.find(',', begin), hosts.size());
+    if (!IsLoopbackHost(hosts.substr(begin, end - begin)))
+      return false;
+    if (end == hosts.size())
+      return true;
+    begin = end + 1;
+  }
+}
+
 }  // namespace
 
-PostgresConnection::PostgresConnection(std::string_view uri)
-    : uri_(uri), shownUri_(HidePassword(uri)) {
+PostgresConnection::PostgresConnection(std::string_view uri, const ConnectionWarning& warn)
+    : uri_(WithLowerCaseDesignator(uri)), shownUri_(HidePassword(uri)) {
   if (!IsPostgresUri(uri))
     throw DatabaseFailure(u"A database is named by a postgresql:// or postgres:// URI.", {}, false);
+  if (warn && HoldsPassword(uri_))
+    warn(
+        u"the database URI holds a password, which every user of this machine can read in the "
+        u"process list; keep it in ~/.pgpass or in the environment variable PGPASSWORD instead.");
   // Earlier keys are defaults that the URI overrides; later ones override the URI.
   const char* const keys[] = {"connect_timeout", "fallback_application_name", "dbname",
                               "client_encoding", nullptr};
@@ -43,6 +91,14 @@ PostgresConnection::PostgresConnection(std::string_view uri)
   if (connection_ == nullptr)
     throw DatabaseFailure(FromUtf8("Cannot connect to the database \"" + shownUri_ + "\"."), {},
                           false);
+  // Read from the connection, so that PGSSLMODE and service files count.
+  const Options used(PQconninfo(connection_));
+  const std::string_view sslMode = OptionValue(used, "sslmode");
+  if (warn && sslMode != "verify-full" && !OnLoopbackOnly(used))
+    warn(FromUtf8("the database \"" + shownUri_ +
+                  "\" is reached with sslmode=" + std::string(sslMode) +
+                  ": without sslmode=verify-full, whoever answers on the way can pose as the "
+                  "server and take the password."));
   if (PQstatus(connection_) != CONNECTION_OK) {
     const std::string reason = HidePasswordIn(OneLine(PQerrorMessage(connection_)), uri_);
     PQfinish(connection_);
@@ -60,9 +116,14 @@ PostgresConnection::~PostgresConnection() {
 
 PostgresResult PostgresConnection::Execute(
     std::string_view sql, const std::vector<std::optional<std::string>>& parameters) {
-  std::vector<const char*> values;
-  values.reserve(parameters.size());
+  // libpq takes a parameter up to its first NUL.
+  std::vector<std::optional<std::string>> stored;
+  stored.reserve(parameters.size());
   for (const std::optional<std::string>& parameter : parameters)
+    stored.push_back(parameter ? std::optional(ReplaceNul(*parameter)) : std::nullopt);
+  std::vector<const char*> values;
+  values.reserve(stored.size());
+  for (const std::optional<std::string>& parameter : stored)
     values.push_back(parameter ? parameter->c_str() : nullptr);
   return Checked(PQexecParams(connection_, std::string(sql).c_str(),
                               static_cast<int>(values.size()), nullptr, values.data(), nullptr,
@@ -74,7 +135,7 @@ void PostgresConnection::ExecuteScript(std::string_view sql) {
 }
 
 PostgresResult PostgresConnection::Checked(pg_result* result) {
-  PostgresResult owned(result);
+  PostgresResult owned(result, shownUri_);
   const ExecStatusType status = PQresultStatus(result);
   if (result != nullptr && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
     return owned;

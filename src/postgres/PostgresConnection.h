@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,12 +12,20 @@ struct pg_conn;
 
 namespace velkor {
 
+// What the user should know about a connection: a line of text.
+using ConnectionWarning = std::function<void(const std::u16string&)>;
+
 // One connection to a PostgreSQL database, named by a connection URI as libpq
 // reads it; the password is best left to ~/.pgpass or PGPASSWORD. Every
 // failure is a DatabaseFailure whose message shows the URI's password as "***".
 class PostgresConnection {
  public:
-  explicit PostgresConnection(std::string_view uri);
+  // warn is told, before the connection is used or its failure thrown, of a
+  // password in the URI, which every user of the machine can read in the
+  // process list, and of a database off this machine reached without
+  // sslmode=verify-full, where whoever answers on the way can take the
+  // password.
+  explicit PostgresConnection(std::string_view uri, const ConnectionWarning& warn = {});
   ~PostgresConnection();
   PostgresConnection(const PostgresConnection&) = delete;
   PostgresConnection& operator=(const PostgresConnection&) = delete;

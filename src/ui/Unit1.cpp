@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/ResultListRows.h"
+#include "app/ServedWait.h"
 #include "export/Save2Excel.h"
 #include "harvest/KeywordFile.h"
 #include "harvest/ResultColumns.h"
@@ -66,13 +67,14 @@ FetcherSettings WindowFetcherSettings(FetcherSettings settings) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent, MarketSettings market, FetcherSettings fetcher)
+TForm1::TForm1(QWidget* parent, MarketSettings market, FetcherSettings fetcher, RetrySettings retry)
     : QWidget(parent),
       desktop_(std::make_unique<Desktop>()),
       OpenDialog1(new QFileDialog(this)),
       SaveDialog1(new QFileDialog(this)),
       fetcher_(WindowFetcherSettings(std::move(fetcher))),
-      run_(*this, pages_, std::move(market)) {
+      retrying_(pages_, *this, std::move(retry)),
+      run_(*this, retrying_, std::move(market)) {
   setupUi(this);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
@@ -277,9 +279,26 @@ void TForm1::ShowInformation(const std::u16string& text) {
     ShowInformationBox(*desktop_, this, ToQString(text));
 }
 
-// The pause serves no messages: a click made meanwhile waits in the queue.
+// The fixed pause serves no messages: a click made meanwhile waits in the
+// queue. What a busy server adds to it is a wait that serves them.
 void TForm1::Pause(std::chrono::milliseconds duration) {
   std::this_thread::sleep_for(duration);
+  const std::chrono::milliseconds slower = retrying_.PauseAfterEntry(duration) - duration;
+  if (slower > std::chrono::milliseconds(0))
+    ServedWaitForStop(slower);
+}
+
+bool TForm1::Wait(std::chrono::milliseconds duration, const std::u16string& reason) {
+  if (!run_.SearchRunning())
+    return false;
+  WriteStatusLine(u"正在等待" + SecondsText(duration) + u"秒后重新请求 (" + reason + u")");
+  return ServedWaitForStop(duration);
+}
+
+bool TForm1::ServedWaitForStop(std::chrono::milliseconds duration) {
+  return ServedWait(
+      duration, [] { QCoreApplication::processEvents(); },
+      [this] { return !run_.SearchRunning(); });
 }
 
 void TForm1::Button4Click() {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/FetcherPageSource.h"
+#include "app/RetryWaiter.h"
+#include "app/RetryingPageSource.h"
 #include "harvest/HarvestRun.h"
 #include "harvest/HarvestWindow.h"
 #include "harvest/MarketSettings.h"
@@ -25,15 +27,17 @@ class ResultListModel;
 // the methods named after control and event. Every handler is wired through a
 // guard, so a failure it lets out shows in the failure box and never reaches
 // Qt's event loop. It owns the one PageFetcher, which serves the window's
-// messages while it waits, so any handler can run inside a harvest.
-class TForm1 : public QWidget, public HarvestWindow, private Ui::TForm1 {
+// messages while it waits, so any handler can run inside a harvest; so does a
+// wait before a request is asked again, which Stop ends.
+class TForm1 : public QWidget, public HarvestWindow, private RetryWaiter, private Ui::TForm1 {
   Q_OBJECT
 
  public:
-  // The marketplace and the fetcher's settings are the program's unless tests
-  // hand in their own; the window serves its messages through the fetcher.
+  // The marketplace, the fetcher's settings and those of its waits and repeats
+  // are the program's unless tests hand in their own; the window serves its
+  // messages through the fetcher.
   explicit TForm1(QWidget* parent = nullptr, MarketSettings market = CompiledMarketSettings(),
-                  FetcherSettings fetcher = {});
+                  FetcherSettings fetcher = {}, RetrySettings retry = {});
   ~TForm1() override;
 
   ResultList& Results() override { return results_; }
@@ -86,6 +90,11 @@ class TForm1 : public QWidget, public HarvestWindow, private Ui::TForm1 {
   void ShowInformation(const std::u16string& text) override;
   void Pause(std::chrono::milliseconds duration) override;
 
+  bool Wait(std::chrono::milliseconds duration, const std::u16string& reason) override;
+  void Declined(std::chrono::seconds, const std::u16string&) override {}
+  // Serves the window's messages until duration has passed or Stop was clicked.
+  bool ServedWaitForStop(std::chrono::milliseconds duration);
+
   ResultList results_;
   std::unique_ptr<ResultListModel> model_;
   std::unique_ptr<Desktop> desktop_;
@@ -94,6 +103,7 @@ class TForm1 : public QWidget, public HarvestWindow, private Ui::TForm1 {
   QFileDialog* SaveDialog1;
   PageFetcher fetcher_;
   FetcherPageSource pages_{fetcher_};
+  RetryingPageSource retrying_;
   HarvestRun run_;
   bool closeRequested_ = false;
 };

@@ -57,6 +57,17 @@ TEST(CsvFile, PythonReadsBackEveryTextAsWritten) {
   }
 }
 
+// A NUL went into the file raw; it is U+FFFD, as wherever a text is stored or
+// written.
+TEST(CsvFile, ANulIsTheReplacementCharacter) {
+  ResultList list;
+  list.Append(Record(u"1", std::u16string(u"a\0b", 3)), u"http://");
+  TempDir folder;
+  SaveCsvFile(ResultListRows(list), CsvFormulas::Raw, folder / "rows.csv");
+  EXPECT_EQ(ReadCsvWithPython(folder / "rows.csv").at(1).at(0), "a\uFFFDb");
+  EXPECT_EQ(ReadFileBytes(folder / "rows.csv").find('\0'), std::string::npos);
+}
+
 TEST(CsvFile, PutsAnApostropheBeforeWhatASpreadsheetWouldTakeForAFormula) {
   const struct {
     std::u16string text;

@@ -32,6 +32,16 @@ TEST(JsonLinesTest, EachRowIsAnObjectOfItsEightTextsInColumnOrder) {
       << "an unpaired surrogate becomes U+FFFD, so every line is UTF-8";
 }
 
+// As wherever a text is stored or written, a NUL is U+FFFD, not "\u0000".
+TEST(JsonLinesTest, ANulIsTheReplacementCharacter) {
+  ResultList rows;
+  rows.Append({u"1", std::u16string(u"a\0b", 3), u"", u"", u"", u"", u"", u""}, u"http://");
+  EXPECT_EQ(JsonLinesText(rows),
+            "{\"RowNumber\":\"1\",\"ShopTitle\":\"a\uFFFDb\",\"WangwangId\":\"\","
+            "\"Address\":\"\",\"Sales\":\"\",\"Contact\":\"\",\"MainBusiness\":\"\","
+            "\"ShopUrl\":\"\"}\n");
+}
+
 // The file replaces an earlier one whole; one that cannot be written names
 // its path and keeps nothing half-written.
 TEST(JsonLinesTest, TheFileHoldsTheTextAndAFailedOneNamesItsPath) {

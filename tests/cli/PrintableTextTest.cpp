@@ -27,6 +27,12 @@ TEST(PrintableTextTest, ControlCharactersBecomeTheReplacementCharacter) {
        "\uFFFD31m红"},
       // Characters outside the BMP pass whole.
       {u"\U0001F600", "\U0001F600"},
+      // The bidirectional controls at the edges of both ranges, and other
+      // format characters in and outside the BMP; their neighbours stay.
+      {u"\u2029\u202A\u202E\u202F", "\u2029\uFFFD\uFFFD\u202F"},
+      {u"\u2065\u2066\u2069\u206A", "\u2065\uFFFD\uFFFD\uFFFD"},
+      {u"a\u200Eb\u061Cc\u00ADd\uFEFFe", "a\uFFFDb\uFFFDc\uFFFDd\uFFFDe"},
+      {u"\U000E0001\U000E0041x", "\uFFFD\uFFFDx"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.printed);

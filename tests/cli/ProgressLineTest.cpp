@@ -45,5 +45,16 @@ TEST(ProgressLineTest, AWaitingWorkerShowsWhatForAndHowLong) {
             "Waiting for 2 results pages\uFFFD  12:34");
 }
 
+// A request that waits to be asked again says for how long and why, and
+// counts down the whole seconds left; a server's text is shown printable.
+TEST(ProgressLineTest, AWaitBeforeAskingAgainShowsItsLengthReasonAndTimeLeft) {
+  EXPECT_EQ(RetryWaitText(15s, u"503"), u"Waiting 15 s before asking again (503)");
+  EXPECT_EQ(RetryWaitText(250ms, u"Read timed out."),
+            u"Waiting 0.25 s before asking again (Read timed out.)");
+  EXPECT_EQ(RetryWaitLine(RetryWaitText(15s, u"429"), 11200ms),
+            "Waiting 15 s before asking again (429), 12 s left");
+  EXPECT_EQ(RetryWaitLine(u"Waiting\x1b[2J", -5ms), "Waiting\uFFFD[2J, 0 s left");
+}
+
 }  // namespace
 }  // namespace velkor::test

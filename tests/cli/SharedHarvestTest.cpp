@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -161,6 +163,34 @@ TEST_F(SharedHarvestTest, AKilledWorkersPageIsTakenOverWithoutWaitingForItsLease
   EXPECT_EQ(Output("survivor"), SingleRun(marketplace));
 }
 
+// Pages that somebody added outside the harvest (keyword 7, page 7) are left
+// alone: the workers finish the harvest and write one run's result. A URI
+// with a password is warned of, a loopback database's sslmode is not.
+TEST_F(SharedHarvestTest, PagesOutsideTheHarvestLeaveTheWorkersToFinishIt) {
+  StandInMarketplace marketplace(Market());
+  const std::vector<std::string> command = WorkerCommand(marketplace);
+  std::unique_ptr<Program> begun = Start(command, "begun");
+  AwaitEntries(*begun, 2);
+  begun->Signal(SIGKILL);
+  ASSERT_EQ(begun->Wait(), 128 + SIGKILL);
+  server_.Query("harvest",
+                "INSERT INTO PageClaims VALUES (7, 7); INSERT INTO FinishedPages VALUES (8, 0)");
+  std::vector<std::unique_ptr<Program>> workers;
+  for (const char* name : {"w1", "w2"})
+    workers.push_back(Start(command, name));
+  for (const std::unique_ptr<Program>& worker : workers) {
+    ASSERT_EQ(worker->Wait(), 0) << worker->StandardError();
+    EXPECT_THAT(worker->StandardError(),
+                HasSubstr("velkor-harvest: warning: the database URI holds a password, which "
+                          "every user of this machine can read in the process list; keep it in "
+                          "~/.pgpass or in the environment variable PGPASSWORD instead.\n"));
+    EXPECT_THAT(worker->StandardError(), Not(HasSubstr("sslmode")));
+  }
+  const std::string once = SingleRun(marketplace);
+  for (const char* name : {"w1", "w2"})
+    EXPECT_EQ(Output(name), once) << name;
+}
+
 // With one row per shop, workers never list or fetch a shop twice, and the
 // rows are numbered without gaps. Which occurrence of a shop keeps its row may
 // depend on timing, so the shops are compared as a set.
@@ -312,6 +342,63 @@ TEST_F(SharedHarvestTest, AWorkerWaitsForOthersAndCtrlCWritesWhatIsFinished) {
   ASSERT_GT(whole.size(), finished.size());
   EXPECT_TRUE(std::equal(finished.begin(), finished.end(), whole.begin()))
       << "the first page's rows, as the whole harvest numbers them";
+}
+
+// A shop page that answers 503 on every try holds its results page back for
+// the rest of the run, as a page without entries: the worker that met it ends
+// with 4, and nobody asks for the page again. The next run of the workers asks
+// for that page and that shop only, and writes one untroubled run's result.
+TEST_F(SharedHarvestTest, AnUnavailableShopIsFetchedByTheNextRunOfTheWorkers) {
+  StandInMarketplace::Options options = Market();
+  const StandInMarketplace::ShopPlace failing{u"女装", 1, 1};
+  options.unavailableShop = failing;
+  StandInMarketplace marketplace(options);
+  const std::vector<std::string> command = WorkerCommand(marketplace, {"--retry-waits", "0.01"});
+  std::vector<int> statuses;
+  {
+    std::vector<std::unique_ptr<Program>> workers;
+    for (const char* name : {"w1", "w2"})
+      workers.push_back(Start(command, name));
+    for (const std::unique_ptr<Program>& worker : workers) {
+      statuses.push_back(worker->Wait());
+      if (statuses.back() == 4) {
+        EXPECT_THAT(worker->StandardError(),
+                    HasSubstr("velkor-harvest: completed, except 1 shops whose pages could not be "
+                              "fetched for now; the same command run again fetches them"));
+      }
+    }
+  }
+  std::sort(statuses.begin(), statuses.end());
+  EXPECT_EQ(statuses, (std::vector<int>{0, 4}));
+  const std::string shop = marketplace.ShopTarget(failing);
+  ASSERT_FALSE(shop.empty());
+  std::map<std::string, int> firstRun = Counted(marketplace.Targets());
+  EXPECT_EQ(firstRun.at(shop), 5);
+  for (const auto& [target, count] : firstRun) {
+    if (target != shop) {
+      EXPECT_EQ(count, 1) << target;
+    }
+  }
+
+  marketplace.SetUnavailableShop(std::nullopt);
+  const std::size_t before = marketplace.Targets().size();
+  {
+    std::vector<std::unique_ptr<Program>> workers;
+    for (const char* name : {"w1", "w2"})
+      workers.push_back(Start(command, name));
+    for (const std::unique_ptr<Program>& worker : workers)
+      EXPECT_EQ(worker->Wait(), 0) << worker->StandardError();
+  }
+  const std::vector<std::string> all = marketplace.Targets();
+  const std::vector<std::string> secondRun(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                           all.end());
+  ASSERT_EQ(secondRun.size(), 2u);
+  EXPECT_THAT(secondRun[0], HasSubstr("&s=20"));
+  EXPECT_EQ(secondRun[1], shop);
+
+  const std::string once = SingleRun(marketplace);
+  for (const char* name : {"w1", "w2"})
+    EXPECT_EQ(Output(name), once) << name;
 }
 
 }  // namespace

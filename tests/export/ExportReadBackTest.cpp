@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "VectorRows.h"
 #include "export/Save2Excel.h"
@@ -68,6 +69,34 @@ TEST_F(ExportReadBack, KeepsEmptyCellsEmptyCutsOverlongTextsAndReplacesLoneSurro
   EXPECT_EQ(test::ReadFirstSheetAsCsv(workbook),
             (CsvRows{{"", "b", "", "a\xEF\xBF\xBD\xF0\x9F\x98\x80", "", "", "g"},
                      {cut, "", "", "", "", "", ""}}));
+}
+
+// Characters that XML 1.0 forbids made the file unreadable (LibreOffice read
+// one row of three, openpyxl refused it) and a NUL cut the cell: each is
+// U+FFFD, and every other text reads back as it was.
+TEST_F(ExportReadBack, ReplacesWhatXmlForbidsAndKeepsEveryOtherText) {
+  using namespace std::string_literals;
+  const std::u16string forbidden[] = {
+      u"a\0b"s,
+      u"\x01\x08\x0B\x0C\x1F",
+      u"x\uFFFEy\uFFFFz",
+      u"q"s + char16_t(0xD800),
+  };
+  const std::u16string kept[] = {u"tab\there", u"line\nbreak", u"\x7F\u0085\uFDD0\U0010FFFD",
+                                 u"&<>\"' 女装 \U0001F600 _x0041_"};
+  const auto workbook = Export({
+      {forbidden[0], forbidden[1], forbidden[2], forbidden[3], kept[0], kept[1], kept[2]},
+      {kept[3], u"b", u"c", u"d", u"e", u"f", u"g"},
+      {u"3", u"b", u"c", u"d", u"e", u"f", u"g"},
+  });
+  const CsvRows expected = {
+      {"a\uFFFDb", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD", "x\uFFFDy\uFFFDz", "q\uFFFD", ToUtf8(kept[0]),
+       ToUtf8(kept[1]), ToUtf8(kept[2])},
+      {ToUtf8(kept[3]), "b", "c", "d", "e", "f", "g"},
+      {"3", "b", "c", "d", "e", "f", "g"},
+  };
+  EXPECT_EQ(test::ReadFirstSheetWithOpenpyxl(workbook), expected);
+  EXPECT_EQ(test::ReadFirstSheetAsCsv(workbook), expected);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "platform/MessageOf.h"
 #include "platform/Utf.h"
 #include "support/PostgresServer.h"
+#include "support/PostgresWire.h"
+#include "support/ScriptedServer.h"
 
 namespace velkor::test {
 namespace {
@@ -129,6 +131,102 @@ TEST_F(PostgresJournalTest, EachPageIsClaimedByOneWorkerAndRowsComeInHarvestOrde
   EXPECT_THAT(rows, ElementsAre(u"1 s1", u"2 s3"));
   EXPECT_EQ(second->Look().HeldByOthers, 0);
   EXPECT_EQ(second->Look().Claimable, 2) << "the second keyword's pages";
+}
+
+// Rows that somebody added for pages outside the harvest (keyword 7, page 7)
+// are never claimed, waited for, counted as unfinished or written out: the
+// harvest finishes with its own pages.
+TEST_F(PostgresJournalTest, RowsOutsideTheHarvestAreIgnored) {
+  auto worker = Worker();
+  Query(
+      "INSERT INTO PageClaims VALUES (7, 7);"
+      "INSERT INTO PageClaims (KeywordIndex, PageIndex, Worker, Backend, ClaimExpires) "
+      "  VALUES (0, 2, 'elsewhere', pg_backend_pid(), now() + interval '1 hour'), (-1, 0, NULL, "
+      "  NULL, NULL);"
+      "INSERT INTO FinishedPages VALUES (9, 9);"
+      "INSERT INTO Rows VALUES (7, 7, 1, NULL, 'intruder', '', '', '', '', '', 'x')");
+  EXPECT_EQ(worker->Look().Claimable, 4);
+  EXPECT_EQ(worker->Look().HeldByOthers, 0);
+  for (int keyword = 0; keyword < 2; ++keyword) {
+    for (int page = 0; page < 2; ++page) {
+      ASSERT_TRUE(worker->TakesPage({keyword, page}));
+      worker->PageCut({keyword, page}, 1);
+      // Appended: GCC 12 warns falsely of a prepend at -O3.
+      std::u16string shop = u"s";
+      shop += DecimalText(keyword * 2 + page);
+      worker->EntryHandled(Entry({keyword, page}, 1, shop));
+    }
+  }
+  EXPECT_FALSE(worker->TakesPage({7, 7}));
+  EXPECT_EQ(worker->Look().Claimable, 0);
+  EXPECT_EQ(worker->Look().HeldByOthers, 0);
+  EXPECT_TRUE(worker->Finished());
+  std::vector<std::u16string> rows;
+  for (const ShopRecord& row : worker->Rows())
+    rows.push_back(row.ShopUrl);
+  EXPECT_THAT(rows, ElementsAre(u"s0", u"s1", u"s2", u"s3"));
+}
+
+// Whoever may write to the database can set a NULL or remove a row the
+// journal needs: each is a failure naming the table, never undefined
+// behaviour.
+TEST_F(PostgresJournalTest, ANullOrAMissingRowIsAFailureNamingTheTable) {
+  struct Case {
+    const char* sql;
+    const char* table;
+  };
+  const Case cases[] = {
+      {"ALTER TABLE Rows ALTER COLUMN ShopTitle DROP NOT NULL; UPDATE Rows SET ShopTitle = NULL",
+       "Rows"},
+      {"ALTER TABLE Settings ALTER COLUMN Value DROP NOT NULL;"
+       "UPDATE Settings SET Value = NULL WHERE Name = 'Region'",
+       "Settings"},
+      {"DELETE FROM HarvestState", "HarvestState"},
+  };
+  for (const Case& c : cases) {
+    server_.Query("postgres", "DROP DATABASE IF EXISTS harvest");
+    server_.CreateDatabase("harvest");
+    {
+      auto worker = Worker();
+      ASSERT_TRUE(worker->TakesPage({0, 0}));
+      worker->PageCut({0, 0}, 2);
+      worker->EntryHandled(Entry({0, 0}, 1, u"s1"));
+    }
+    Query(c.sql);
+    try {
+      auto worker = Worker();
+      worker->Rows();
+      worker->TakesPage({0, 1});
+      ADD_FAILURE() << c.sql;
+    } catch (const JournalFailure& failure) {
+      EXPECT_EQ(
+          Message(failure),
+          "The database \"postgresql://velkor:***@127.0.0.1:" + std::to_string(server_.Port()) +
+              "/harvest\" gave a NULL or no row from " + c.table + " where a value must be.");
+    }
+  }
+}
+
+// A server that answers "SELECT pg_backend_pid()" with no row.
+TEST(PostgresJournalWire, AServerThatGivesNoRowIsAFailureNamingWhatWasAsked) {
+  ScriptedServer server([](ScriptedConnection& connection) {
+    if (!ReadStartup(connection))
+      return;
+    connection.Send(LetIn());
+    if (ReadStatement(connection))
+      connection.Send(NoRows("pg_backend_pid"));
+    connection.AwaitClose(10s);
+  });
+  const std::string uri =
+      "postgresql://velkor@127.0.0.1:" + std::to_string(server.Port()) + "/harvest";
+  try {
+    PostgresJournal journal(uri, kLongLease);
+    ADD_FAILURE() << "a journal without a worker's name";
+  } catch (const JournalFailure& failure) {
+    EXPECT_EQ(Message(failure), "The database \"" + uri +
+                                    "\" gave a NULL or no row from pg_backend_pid() where a "
+                                    "value must be.");
+  }
 }
 
 // A worker that stops renewing loses its page once the lease runs out: another

@@ -20,8 +20,9 @@ TEST(IsIpAddressText, TakesOnlyTheStandardFormsOfItsFamily) {
 }
 
 TEST(FirstIpv4AddressOf, GivesAnAddressWrittenAsOneWithoutAskingAnyServer) {
-  EXPECT_EQ(FirstIpv4AddressOf("127.0.0.1"), "127.0.0.1");
-  EXPECT_EQ(FirstIpv4AddressOf("10.20.30.40"), "10.20.30.40");
+  EXPECT_EQ(FirstIpv4AddressOf("127.0.0.1").Ipv4Address, "127.0.0.1");
+  EXPECT_EQ(FirstIpv4AddressOf("10.20.30.40").Ipv4Address, "10.20.30.40");
+  EXPECT_FALSE(FirstIpv4AddressOf("127.0.0.1").TryAgain);
 }
 
 }  // namespace

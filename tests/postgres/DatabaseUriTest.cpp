@@ -6,13 +6,17 @@
 namespace velkor {
 namespace {
 
-TEST(DatabaseUri, KnowsBothDesignatorsAndNothingElse) {
+TEST(DatabaseUri, KnowsBothDesignatorsInAnyCaseAndNothingElse) {
   EXPECT_TRUE(IsPostgresUri("postgresql://db.example/velkor"));
   EXPECT_TRUE(IsPostgresUri("postgres://db.example/velkor"));
   EXPECT_TRUE(IsPostgresUri("postgresql://"));
+  EXPECT_TRUE(IsPostgresUri("PostgreSQL://db.example/velkor"));
+  EXPECT_TRUE(IsPostgresUri("POSTGRES://db.example/velkor"));
+  EXPECT_EQ(WithLowerCaseDesignator("Postgresql://H:Pw@Db.Example/Velkor"),
+            "postgresql://H:Pw@Db.Example/Velkor");
+  EXPECT_EQ(WithLowerCaseDesignator("postgres://x"), "postgres://x");
   EXPECT_FALSE(IsPostgresUri("harvest.journal"));
   EXPECT_FALSE(IsPostgresUri("host=db.example password=secret"));
-  EXPECT_FALSE(IsPostgresUri("PostgreSQL://db.example/velkor"));
   EXPECT_FALSE(IsPostgresUri("postgresql:/db.example"));
   EXPECT_FALSE(IsPostgresUri("./postgresql://x"));
 }
@@ -38,11 +42,25 @@ TEST(DatabaseUri, ShowsEveryPasswordAsStars) {
        "postgresql://db.example/velkor?pass%77ord=***"},
       {"postgresql://h:one@db.example/velkor?password=two",
        "postgresql://h:***@db.example/velkor?password=***"},
-      // Nothing to hide: no password, an empty one, an "@" only after the path.
+      // Measured leaks: every password-like parameter, a password with an
+      // unencoded "/" or "@", a designator in another case.
+      {"postgresql://db.example/velkor?sslkey=k.pem&sslpassword=s3cret",
+       "postgresql://db.example/velkor?sslkey=k.pem&sslpassword=***"},
+      {"postgresql://harvest:s3/cret@db.example/velkor",
+       "postgresql://harvest:***@db.example/velkor"},
+      {"postgresql://harvest:s3@cret@db.example/velkor",
+       "postgresql://harvest:***@db.example/velkor"},
+      {"Postgresql://harvest:s3cret@db.example/velkor",
+       "Postgresql://harvest:***@db.example/velkor"},
+      {"POSTGRES://db.example/velkor?PassWord=s3cret", "POSTGRES://db.example/velkor?PassWord=***"},
+      // An "@" in a parameter ends the part that may hold a password there.
+      {"postgresql://db.example/velkor?application_name=a:b@c",
+       "postgresql://db.example/velkor?application_name=a:***@c"},
+      {"postgresql://db.example/velkor?password=a@b&sslmode=require",
+       "postgresql://db.example/velkor?password=***&sslmode=require"},
+      // Nothing to hide: no password, an empty one.
       {"postgresql://harvest@db.example/velkor", "postgresql://harvest@db.example/velkor"},
       {"postgresql://harvest:@db.example/velkor", "postgresql://harvest:@db.example/velkor"},
-      {"postgresql://db.example/velkor?application_name=a:b@c",
-       "postgresql://db.example/velkor?application_name=a:b@c"},
       {"postgresql:///velkor?host=/run/postgresql", "postgresql:///velkor?host=/run/postgresql"},
   };
   for (const Case& c : cases)
@@ -56,6 +74,12 @@ TEST(DatabaseUri, HidesThePasswordsInAMessageAsWrittenAndDecoded) {
             "bad token \"***\"; ***; ***; other");
   EXPECT_EQ(HidePasswordIn("nothing secret", "postgresql://harvest@db.example/velkor"),
             "nothing secret");
+  // libpq reads "harvest:pa/ss@db" as the host "harvest" with the port "pa".
+  EXPECT_EQ(HidePasswordIn("invalid integer value \"pa\" for connection option \"port\"",
+                           "postgresql://harvest:pa/ss@db.example/velkor"),
+            "invalid integer value \"***\" for connection option \"port\"");
+  EXPECT_EQ(HidePasswordIn("sslpassword s3cret", "postgresql://db/v?sslpassword=s3cret"),
+            "sslpassword ***");
 
   test::SetEnvironment("PGPASSWORD", "from-the-environment");
   EXPECT_EQ(HidePasswordIn("it was from-the-environment", "postgresql://db.example/velkor"),

@@ -38,7 +38,7 @@ TEST(PostgresPasswordFile, ConnectsWithThePasswordInAppDataPostgresqlPgpassConf)
                       << "\n";
   try {
     PostgresConnection connection(uri);
-    EXPECT_EQ(connection.Execute("SELECT current_user").Value(0, 0), user);
+    EXPECT_EQ(connection.Execute("SELECT current_user").Value(0, 0, "current_user"), user);
   } catch (const DatabaseFailure& failure) {
     ADD_FAILURE() << ToUtf8(failure.Message());
   }

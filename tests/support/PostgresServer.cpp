@@ -202,12 +202,24 @@ void PostgresServer::Start() {
   if (pid_ > 0)
     return;
   const fs::path data = folder_ / "data";
-  pid_ = Spawn(
-      {(binaries_ / "postgres").string(), "-D", data.string(), "-p", std::to_string(port_), "-c",
-       "listen_addresses=127.0.0.1", "-c", "unix_socket_directories=" + folder_.Path().string(),
-       "-c", "shared_buffers=16MB", "-c", "max_connections=40", "-c",
-       durability_ == Durability::UntilTheTestEnds ? "fsync=off" : "fsync=on"},
-      folder_.Path(), folder_ / "server.log", true);
+  std::vector<std::string> arguments = {
+      (binaries_ / "postgres").string(),
+      "-D",
+      data.string(),
+      "-p",
+      std::to_string(port_),
+      "-c",
+      "listen_addresses=127.0.0.1",
+      "-c",
+      "unix_socket_directories=" + folder_.Path().string(),
+      "-c",
+      "shared_buffers=16MB",
+      "-c",
+      "max_connections=40",
+      "-c",
+      durability_ == Durability::UntilTheTestEnds ? "fsync=off" : "fsync=on"};
+  arguments.insert(arguments.end(), tlsOptions_.begin(), tlsOptions_.end());
+  pid_ = Spawn(arguments, folder_.Path(), folder_ / "server.log", true);
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!Ready(data)) {
     int status = 0;
@@ -219,6 +231,22 @@ void PostgresServer::Start() {
       throw std::runtime_error("PostgreSQL is not ready after 60 s");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+void PostgresServer::ServeTls(const fs::path& certificate, const fs::path& key) {
+  // The server takes a key only when its own user alone may read it.
+  const fs::path ownCertificate = folder_ / "server.pem";
+  const fs::path ownKey = folder_ / "server.key";
+  fs::copy_file(certificate, ownCertificate, fs::copy_options::overwrite_existing);
+  fs::copy_file(key, ownKey, fs::copy_options::overwrite_existing);
+  fs::permissions(ownKey, fs::perms::owner_read | fs::perms::owner_write);
+  HandOver(ownCertificate, ServerUser());
+  HandOver(ownKey, ServerUser());
+  tlsOptions_ = {"-c", "ssl=on",
+                 "-c", "ssl_cert_file=" + ownCertificate.string(),
+                 "-c", "ssl_key_file=" + ownKey.string()};
+  Stop();
+  Start();
 }
 
 void PostgresServer::Stop() {

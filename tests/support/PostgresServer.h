@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -45,12 +46,15 @@ class PostgresServer {
   // again on the same port with the same data.
   void Stop();
   void Start();
+  // Restarts the server with TLS, with a copy of the certificate and its key.
+  void ServeTls(const std::filesystem::path& certificate, const std::filesystem::path& key);
 
  private:
   TempDir folder_;
   std::filesystem::path binaries_;
   int port_ = 0;
   Durability durability_;
+  std::vector<std::string> tlsOptions_;
   pid_t pid_ = -1;
 };
 

@@ -43,15 +43,31 @@ std::optional<std::string> ScriptedConnection::ReadRequest() {
       server_.Record(request);
       return request;
     }
-    if (socket_ == kNoTestSocket)
+    if (!ReadMore())
       return std::nullopt;
-    server_.Await(socket_, POLLIN, std::nullopt);
-    char buffer[16384];
-    const long received = Receive(socket_, buffer, sizeof buffer);
-    if (received <= 0)
-      return std::nullopt;
-    pending_.append(buffer, static_cast<size_t>(received));
   }
+}
+
+std::optional<std::string> ScriptedConnection::ReadBytes(size_t count) {
+  while (pending_.size() < count) {
+    if (!ReadMore())
+      return std::nullopt;
+  }
+  std::string bytes = pending_.substr(0, count);
+  pending_.erase(0, count);
+  return bytes;
+}
+
+bool ScriptedConnection::ReadMore() {
+  if (socket_ == kNoTestSocket)
+    return false;
+  server_.Await(socket_, POLLIN, std::nullopt);
+  char buffer[16384];
+  const long received = Receive(socket_, buffer, sizeof buffer);
+  if (received <= 0)
+    return false;
+  pending_.append(buffer, static_cast<size_t>(received));
+  return true;
 }
 
 bool ScriptedConnection::Send(std::string_view bytes) {

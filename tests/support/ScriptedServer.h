@@ -28,6 +28,9 @@ class ScriptedConnection {
   // Reads one request head, up to and including its empty line, and records
   // its exact bytes; nothing when the client closes first.
   std::optional<std::string> ReadRequest();
+  // Reads exactly count bytes, for a binary protocol; nothing when the client
+  // closes first.
+  std::optional<std::string> ReadBytes(size_t count);
   // Writes the bytes as they are; a client that has gone is not an error.
   // False when it has gone.
   bool Send(std::string_view bytes);
@@ -46,6 +49,9 @@ class ScriptedConnection {
   int Number() const { return number_; }
 
  private:
+  // Adds what the client has sent to pending_; false once it has closed.
+  bool ReadMore();
+
   ScriptedServer& server_;
   TestSocket socket_;
   int number_;

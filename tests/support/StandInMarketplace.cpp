@@ -95,8 +95,56 @@ StandInMarketplace::~StandInMarketplace() {
   }
 }
 
+std::optional<StandInReply> StandInMarketplace::Throttled() {
+  ++requests_;
+  if (!options_.throttle)
+    return std::nullopt;
+  constexpr long kTooManyEvery = 10;
+  constexpr long kUnavailableEvery = 25;
+  const std::string_view page = "<html><body>Come back later</body></html>";
+  if (requests_ % kTooManyEvery == 0) {
+    return StandInReply{HttpResponse("HTTP/1.1 429 Too Many Requests",
+                                     {"Content-Type: text/html", "Retry-After: 1"}, page)};
+  }
+  if (requests_ % kUnavailableEvery == 0) {
+    return StandInReply{
+        HttpResponse("HTTP/1.1 503 Service Unavailable", {"Content-Type: text/html"}, page)};
+  }
+  return std::nullopt;
+}
+
+std::string StandInMarketplace::ShopTarget(const ShopPlace& shop) const {
+  const std::lock_guard lock(mutex_);
+  const ResultsPage* page = cache_.Find({shop.keyword, shop.pageIndex});
+  if (page == nullptr || shop.entry < 1 ||
+      static_cast<std::size_t>(shop.entry) > page->shops.size())
+    return {};
+  const std::string address =
+      ToUtf8(page->shops[static_cast<std::size_t>(shop.entry) - 1].shop.ShopUrl);
+  return address.substr(address.find('/'));
+}
+
+bool StandInMarketplace::IsUnavailable(std::string_view target) const {
+  if (!options_.unavailableShop)
+    return false;
+  const ResultsPage* page =
+      cache_.Find({options_.unavailableShop->keyword, options_.unavailableShop->pageIndex});
+  const auto entry = static_cast<std::size_t>(options_.unavailableShop->entry);
+  if (page == nullptr || entry < 1 || entry > page->shops.size())
+    return false;
+  const std::string address = ToUtf8(page->shops[entry - 1].shop.ShopUrl);
+  return address.substr(address.find('/')) == target;
+}
+
+void StandInMarketplace::SetUnavailableShop(std::optional<ShopPlace> shop) {
+  const std::lock_guard lock(mutex_);
+  options_.unavailableShop = std::move(shop);
+}
+
 StandInReply StandInMarketplace::Respond(const std::string& head) {
   std::unique_lock lock(mutex_);
+  if (std::optional<StandInReply> busy = Throttled())
+    return *std::move(busy);
   const std::optional<std::string_view> target = GetTarget(head);
   if (!target) {
     return {Refusal("HTTP/1.1 400 Bad Request")};
@@ -121,6 +169,9 @@ StandInReply StandInMarketplace::RespondToSearch(std::string_view query,
   }
   if (!options_.failingKeyword.empty() && search->keyword == options_.failingKeyword) {
     return {Refusal("HTTP/1.1 500 Internal Server Error")};
+  }
+  if (!options_.busyKeyword.empty() && search->keyword == options_.busyKeyword) {
+    return {Refusal("HTTP/1.1 503 Service Unavailable")};
   }
   if (!options_.signInKeyword.empty() && search->keyword == options_.signInKeyword) {
     return {HttpResponse("HTTP/1.1 200 OK", {"Content-Type: text/html; charset=utf-8"},
@@ -258,6 +309,9 @@ StandInReply StandInMarketplace::RespondWithShopPage(const std::string& target,
   }
   if (!cache_.Expects(target)) {
     return {Refusal("HTTP/1.1 404 Not Found")};
+  }
+  if (IsUnavailable(target)) {
+    return {Refusal("HTTP/1.1 503 Service Unavailable")};
   }
   prepared_.wait(lock, [&] { return stopping_ || cache_.Reply(target) != nullptr; });
   const StandInReply* reply = cache_.Reply(target);

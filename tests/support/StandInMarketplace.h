@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -31,6 +32,12 @@ namespace velkor::test {
 // client gives up.
 class StandInMarketplace {
  public:
+  // A shop by where a results page lists it: entry counts from 1.
+  struct ShopPlace {
+    std::u16string keyword;
+    int pageIndex = 0;
+    int entry = 1;
+  };
   struct Options {
     int port = 0;           // 0 takes a free port
     int shopsPerPage = 20;  // not in hostile mode
@@ -45,6 +52,16 @@ class StandInMarketplace {
     // The results pages of this keyword ask for a sign-in instead, and list
     // no shops; none when empty.
     std::u16string signInKeyword;
+    // A marketplace that throttles, on a fixed schedule over all requests
+    // counted from 1: every tenth gets a 429 with "Retry-After: 1", every
+    // other 25th a 503 without "Retry-After".
+    bool throttle = false;
+    // The results pages of this keyword answer 503 without "Retry-After", as
+    // a marketplace too busy to search; none when empty.
+    std::u16string busyKeyword;
+    // The page of this shop answers 503 without "Retry-After" to every
+    // request; none when empty.
+    std::optional<ShopPlace> unavailableShop;
     // Called with every request head as it arrives, on the thread of its
     // connection: for several connections at once, calls come side by side.
     std::function<void(const std::string& head)> onRequest;
@@ -69,6 +86,10 @@ class StandInMarketplace {
   // From the next request on, the results pages of this keyword fail; none
   // when empty.
   void SetFailingKeyword(std::u16string keyword);
+  // From the next request on, the page of this shop answers 503; none when empty.
+  void SetUnavailableShop(std::optional<ShopPlace> shop);
+  // The request target of a served shop's page.
+  std::string ShopTarget(const ShopPlace& shop) const;
   // The exact bytes of every request head so far, in the order they arrived.
   std::vector<std::string> Log() const { return server_.Requests(); }
   // The target of every GET request in the log, in the same order: results
@@ -83,6 +104,9 @@ class StandInMarketplace {
   // On the thread of the connection.
   void Serve(ScriptedConnection& connection);
   StandInReply Respond(const std::string& head);
+  // With the lock held.
+  std::optional<StandInReply> Throttled();
+  bool IsUnavailable(std::string_view target) const;
   StandInReply RespondToSearch(std::string_view query, std::unique_lock<std::mutex>& lock);
   StandInReply RespondWithShopPage(const std::string& target, std::string_view cookies,
                                    std::unique_lock<std::mutex>& lock);
@@ -100,6 +124,7 @@ class StandInMarketplace {
   StandInPageCache cache_;
   std::condition_variable prepared_;
   bool stopping_ = false;
+  long requests_ = 0;
   ResultsPage hostilePage_;  // the first results page of every keyword, when hostile
   std::vector<std::thread> preparers_;
   ScriptedServer server_;  // last: it stops before the state above goes

@@ -53,19 +53,14 @@ std::string Convert(const std::filesystem::path& workbook, const std::string& fo
   return bytes.str();
 }
 
-}  // namespace
-
-CsvRows ReadFirstSheetAsCsv(const std::filesystem::path& workbook) {
-  // Comma, double quote, UTF-8 (76), from the first line.
-  return ParseCsv(Convert(workbook, "csv:Text - txt - csv (StarCalc):44,34,76,1", ".csv"));
-}
-
-CsvRows ReadCsvWithPython(const std::filesystem::path& file) {
+// The rows that read_csv.py or read_xlsx.py in this folder print for file.
+CsvRows ReadWithScript(const std::string& script, const std::filesystem::path& file,
+                       const std::string& reader) {
   const std::string command =
-      "/usr/bin/python3 '" VELKOR_SUPPORT_SOURCE "/read_csv.py' '" + file.string() + "'";
+      "/usr/bin/python3 '" VELKOR_SUPPORT_SOURCE "/" + script + "' '" + file.string() + "'";
   const ShellCommandResult read = RunShellCommand(command);
   if (read.Status != 0) {
-    throw std::runtime_error("Python's csv module cannot read " + file.string());
+    throw std::runtime_error(reader + " cannot read " + file.string());
   }
   const std::string& output = read.Output;
   CsvRows rows;
@@ -85,6 +80,21 @@ CsvRows ReadCsvWithPython(const std::filesystem::path& file) {
     }
   }
   return rows;
+}
+
+}  // namespace
+
+CsvRows ReadFirstSheetAsCsv(const std::filesystem::path& workbook) {
+  // Comma, double quote, UTF-8 (76), from the first line.
+  return ParseCsv(Convert(workbook, "csv:Text - txt - csv (StarCalc):44,34,76,1", ".csv"));
+}
+
+CsvRows ReadCsvWithPython(const std::filesystem::path& file) {
+  return ReadWithScript("read_csv.py", file, "Python's csv module");
+}
+
+CsvRows ReadFirstSheetWithOpenpyxl(const std::filesystem::path& workbook) {
+  return ReadWithScript("read_xlsx.py", workbook, "openpyxl");
 }
 
 std::vector<std::string> ReadSheetNames(const std::filesystem::path& workbook) {

@@ -16,6 +16,10 @@ using CsvRows = std::vector<std::vector<std::string>>;
 // writes an empty sheet as one empty line.
 CsvRows ReadFirstSheetAsCsv(const std::filesystem::path& workbook);
 
+// The first sheet's cells as UTF-8 texts, one vector a row, as Debian's
+// openpyxl reads them.
+CsvRows ReadFirstSheetWithOpenpyxl(const std::filesystem::path& workbook);
+
 // The names of the workbook's sheets, in order, as Debian's openpyxl reads them.
 // (LibreOffice 7.4 renames a lone sheet "sheet1" on import, as it clashes
 // with its own default sheet "Sheet1" when case is ignored.)

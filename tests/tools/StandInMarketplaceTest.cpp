@@ -298,5 +298,30 @@ TEST(StandInMarketplaceTest, ShopPagesNeedTheCookiesAndComeInEveryKind) {
   EXPECT_THAT(marketplace.Log()[2], HasSubstr("Cookie: " + kCookies + "\r\n"));
 }
 
+// A throttling stand-in turns requests away on its fixed schedule, counted
+// over every request: each tenth with a 429 and "Retry-After: 1", each other
+// 25th with a 503 without it.
+TEST(StandInMarketplaceTest, ThrottlesOnAFixedSchedule) {
+  StandInMarketplace::Options options;
+  options.throttle = true;
+  const StandInMarketplace marketplace(options);
+  std::vector<int> tooMany;
+  std::vector<int> unavailable;
+  for (int request = 1; request <= 100; ++request) {
+    const std::string answer = Exchange(marketplace.Port(), Head(marketplace.Port(), "/nothing"));
+    if (answer.starts_with("HTTP/1.1 429 Too Many Requests\r\n")) {
+      EXPECT_THAT(answer, HasSubstr("\r\nRetry-After: 1\r\n"));
+      tooMany.push_back(request);
+    } else if (answer.starts_with("HTTP/1.1 503 Service Unavailable\r\n")) {
+      EXPECT_THAT(answer, testing::Not(HasSubstr("Retry-After")));
+      unavailable.push_back(request);
+    } else {
+      EXPECT_THAT(answer, StartsWith("HTTP/1.1 404 Not Found\r\n")) << request;
+    }
+  }
+  EXPECT_EQ(tooMany, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+  EXPECT_EQ(unavailable, (std::vector<int>{25, 75}));
+}
+
 }  // namespace
 }  // namespace velkor::test

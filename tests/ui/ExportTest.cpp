@@ -4,6 +4,7 @@
 #include <QTableView>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <string>
 
 #include "WindowFixture.h"
 #include "automation/AutomationServers.h"
@@ -83,6 +84,20 @@ TEST_F(ExportTest, SavesTheRowsInTheListsOrderSaysSoAndOffersThePathAgain) {
   Export(std::nullopt);
   ASSERT_EQ(desktop_->saveDialogs.size(), 2u);
   EXPECT_EQ(desktop_->saveDialogs[1].offered, QStringList{Path("店铺")});
+}
+
+// The window's workbook holds U+FFFD for what XML 1.0 forbids, which made
+// the file unreadable, and for a NUL, which cut the cell.
+TEST_F(ExportTest, AShopTextThatXmlForbidsIsSavedReadably) {
+  using namespace std::string_literals;
+  form_.Results().Append({u"1", u"店\uFFFF\uFFFE"s, u"a\0b"s, u"\x1b[2J", u"5", u"", u"", u""},
+                         u"https://");
+  Export(Path("店铺"));
+  ASSERT_EQ(desktop_->boxes.size(), 1u);
+  EXPECT_EQ(desktop_->boxes[0].text, "导出成功。");
+  EXPECT_EQ(ReadFirstSheetWithOpenpyxl(dir_ / "店铺.xlsx"),
+            (CsvRows{{"店\uFFFD\uFFFD", "a\uFFFDb", "\uFFFD[2J", "5"}}))
+      << "empty cells are not written";
 }
 
 TEST_F(ExportTest, APathThatCannotBeWrittenShowsTheFailureBox) {

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -61,6 +62,13 @@ FetcherSettings ShortReadTimeOut() {
   return settings;
 }
 
+// Short, so that the stalls and resets asked again end soon.
+RetrySettings ShortRetryWaits() {
+  RetrySettings settings;
+  settings.Waits = {std::chrono::milliseconds(10), std::chrono::milliseconds(20)};
+  return settings;
+}
+
 // The request line's target.
 std::string TargetOf(const std::string& head) {
   const std::size_t start = head.find(' ') + 1;
@@ -102,10 +110,11 @@ struct HarvestSurroundings {
 class HarvestWindowTest : protected HarvestSurroundings, public WindowTest {
  protected:
   HarvestWindowTest() : HarvestWindowTest(MarketplaceOptions(), {}) {}
-  HarvestWindowTest(const StandInMarketplace::Options& options, FetcherSettings fetcher)
+  HarvestWindowTest(const StandInMarketplace::Options& options, FetcherSettings fetcher,
+                    RetrySettings retry = {})
       : HarvestSurroundings(options),
         WindowTest(MarketSettings{marketplace_->SearchEndpoint(), u"taobao.com"},
-                   std::move(fetcher)) {}
+                   std::move(fetcher), std::move(retry)) {}
 
   // Chinese comes in through the input method, as a user types it.
   void TypeSearch(const QString& keywords, const QString& pageCount) {
@@ -322,7 +331,8 @@ TEST_F(HarvestWindowTest, ClosingDuringARunEndsTheProgramAfterTheRun) {
 
 class HostileHarvestWindowTest : public HarvestWindowTest {
  protected:
-  HostileHarvestWindowTest() : HarvestWindowTest(HostileMarketplaceOptions(), ShortReadTimeOut()) {}
+  HostileHarvestWindowTest()
+      : HarvestWindowTest(HostileMarketplaceOptions(), ShortReadTimeOut(), ShortRetryWaits()) {}
 };
 
 // Against a marketplace that misbehaves in every way it lists, the harvest
@@ -333,8 +343,11 @@ TEST_F(HostileHarvestWindowTest, KeepsWhatTheWellBehavedShopsGiveAndHarvestsNorm
   TypeSearch(QStringLiteral("女装"), QStringLiteral("2"));
   Click("Button1");
 
+  // The stall passes its read time-out: the page is asked five times, and the
+  // last failure is the box's.
   EXPECT_THAT(BoxTexts(), ElementsAre(QStringLiteral("Read timed out.")));
-  EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=20"));
+  EXPECT_THAT(ResultsPagesRequested(),
+              ElementsAre("&s=0", "&s=20", "&s=20", "&s=20", "&s=20", "&s=20"));
   const std::vector<ShopRecord> expected =
       ExpectedRows({{u"女装", 0}}, ContactPriority::PhoneFirst, kShopsHandled);
   EXPECT_EQ(expected.size(), 13u) << "seven hostile pages and six ordinary ones give a contact";
@@ -381,9 +394,116 @@ TEST_F(HostileHarvestWindowTest, ClosingWhileTheMarketplaceIsSilentEndsTheProgra
 
   EXPECT_FALSE(timedOut);
   EXPECT_FALSE(form_.isVisible());
-  EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=20"));
+  EXPECT_THAT(ResultsPagesRequested(),
+              ElementsAre("&s=0", "&s=20", "&s=20", "&s=20", "&s=20", "&s=20"));
   EXPECT_THAT(BoxTexts(), IsEmpty());
   EXPECT_EQ(Rows(), ExpectedRows({{u"女装", 0}}, ContactPriority::PhoneFirst, kShopsHandled));
+}
+
+// Short waits; the Retry-After of a throttling marketplace is waited for as asked.
+RetrySettings QuickRetries() {
+  RetrySettings settings;
+  settings.Waits = {std::chrono::milliseconds(50)};
+  return settings;
+}
+
+// The status line's texts, as they were written.
+class StatusLines {
+ public:
+  explicit StatusLines(QStatusBar* bar) {
+    QObject::connect(bar, &QStatusBar::messageChanged,
+                     [this](const QString& text) { texts_.push_back(text); });
+  }
+  bool Shown(const QString& text) const {
+    return std::find(texts_.begin(), texts_.end(), text) != texts_.end();
+  }
+
+ private:
+  std::vector<QString> texts_;
+};
+
+class ThrottledHarvestWindowTest : public HarvestWindowTest {
+ protected:
+  static StandInMarketplace::Options Throttling() {
+    StandInMarketplace::Options options = MarketplaceOptions();
+    options.throttle = true;
+    return options;
+  }
+  ThrottledHarvestWindowTest() : HarvestWindowTest(Throttling(), {}, QuickRetries()) {}
+};
+
+// A marketplace that turns requests away on a fixed schedule costs waits, and
+// no row: the window ends with exactly the rows a normal harvest lists.
+TEST_F(ThrottledHarvestWindowTest, EndsWithTheRowsOfANormalHarvest) {
+  const StatusLines status(Find<QStatusBar>("StatusBar1"));
+  TypeSearch(QStringLiteral("连衣裙|T恤"), QStringLiteral("2"));
+  Click("Button1");
+
+  EXPECT_THAT(BoxTexts(), ElementsAre(QStringLiteral("任务完成。")));
+  EXPECT_EQ(StatusLine(), QStringLiteral("任务完成"));
+  EXPECT_EQ(Rows(), ExpectedRows({{u"连衣裙", 0}, {u"连衣裙", 1}, {u"T恤", 0}, {u"T恤", 1}},
+                                 ContactPriority::PhoneFirst, kShopsPerPage));
+  EXPECT_TRUE(status.Shown(QStringLiteral("正在等待1秒后重新请求 (429)")));
+}
+
+class UnavailableShopWindowTest : public HarvestWindowTest {
+ protected:
+  static StandInMarketplace::Options OneShopUnavailable() {
+    StandInMarketplace::Options options = MarketplaceOptions();
+    options.unavailableShop = StandInMarketplace::ShopPlace{u"女装", 0, 1};
+    options.busyKeyword = u"T恤";
+    return options;
+  }
+  static RetrySettings LongWaits() {
+    RetrySettings settings;
+    settings.Waits = {std::chrono::seconds(60)};
+    return settings;
+  }
+  UnavailableShopWindowTest() : HarvestWindowTest(OneShopUnavailable(), {}, LongWaits()) {}
+};
+
+// The window stays usable during a wait, and Stop ends it at once: the shop
+// page gives no contact, no further entry is handled, and the run goes on
+// with its remaining pages to its usual end.
+TEST_F(UnavailableShopWindowTest, StopEndsAWait) {
+  TypeSearch(QStringLiteral("女装"), QStringLiteral("2"));
+  std::optional<std::chrono::steady_clock::time_point> stopped;
+  QString waiting;
+  const WhileFetching stopper([&] {
+    if (!StatusLine().startsWith(QStringLiteral("正在等待")))
+      return false;
+    waiting = StatusLine();
+    stopped = std::chrono::steady_clock::now();
+    Click("Button3");
+    return true;
+  });
+  Click("Button1");
+
+  ASSERT_TRUE(stopped);
+  EXPECT_LT(std::chrono::steady_clock::now() - *stopped, std::chrono::seconds(10))
+      << "well before the wait of 30 to 60 seconds would have ended";
+  EXPECT_THAT(waiting.toStdString(),
+              testing::MatchesRegex("正在等待[0-9.]+秒后重新请求 \\(503\\)"));
+  EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=20"));
+  EXPECT_THAT(Rows(), IsEmpty());
+  EXPECT_THAT(BoxTexts(), ElementsAre(QStringLiteral("任务完成。")));
+}
+
+// After Stop nothing waits any more: a results page that asks to wait fails
+// at once, as any failed results page, with the failure box and no completion.
+TEST_F(UnavailableShopWindowTest, AfterStopAResultsPageThatAsksToWaitFails) {
+  TypeSearch(QStringLiteral("女装|T恤"), QStringLiteral("1"));
+  const WhileFetching stopper([&] {
+    if (!StatusLine().startsWith(QStringLiteral("正在等待")))
+      return false;
+    Click("Button3");
+    return true;
+  });
+  Click("Button1");
+
+  EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0", "&s=0"));
+  EXPECT_THAT(BoxTexts(), ElementsAre(QStringLiteral("HTTP/1.1 503 Service Unavailable.")));
+  EXPECT_NE(StatusLine(), QStringLiteral("任务完成"));
 }
 
 }  // namespace

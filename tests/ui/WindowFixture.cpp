@@ -44,8 +44,8 @@ std::optional<QString> FakeDesktop::RunSaveDialog(QFileDialog& dialog) {
   return TakeFirst(saveDialogAnswers);
 }
 
-WindowTest::WindowTest(MarketSettings market, FetcherSettings fetcher)
-    : form_(nullptr, std::move(market), std::move(fetcher)) {
+WindowTest::WindowTest(MarketSettings market, FetcherSettings fetcher, RetrySettings retry)
+    : form_(nullptr, std::move(market), std::move(fetcher), std::move(retry)) {
   auto desktop = std::make_unique<FakeDesktop>();
   desktop_ = desktop.get();
   form_.SetDesktop(std::move(desktop));

@@ -68,7 +68,7 @@ class FakeDesktop : public Desktop {
 class WindowTest : public ::testing::Test {
  protected:
   explicit WindowTest(MarketSettings market = CompiledMarketSettings(),
-                      FetcherSettings fetcher = {});
+                      FetcherSettings fetcher = {}, RetrySettings retry = {});
 
   template <typename Control>
   Control* Find(const char* name) {

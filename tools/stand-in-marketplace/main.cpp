@@ -1,8 +1,10 @@
 // A stand-in for the marketplace on 127.0.0.1, for trying the program without
-// the real one: stand-in-marketplace [--hostile] [port]. Port 0 takes a free
+// the real one: stand-in-marketplace [--hostile|--throttle] [port]. Port 0 takes a free
 // one; the first line printed names the address. Prints every request head it
 // gets and runs until interrupted; several programs can use it at once.
-// --hostile makes it misbehave in every way a marketplace server might.
+// --hostile makes it misbehave in every way a marketplace server might;
+// --throttle turns every tenth request away with a 429 and "Retry-After: 1",
+// and every other 25th with a 503 without it.
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -23,11 +25,14 @@ velkor::test::StandInMarketplace::Options OptionsFromArguments(int argc, char** 
   if (next < argc && std::string(argv[next]) == "--hostile") {
     options.hostile = true;
     ++next;
+  } else if (next < argc && std::string(argv[next]) == "--throttle") {
+    options.throttle = true;
+    ++next;
   }
   if (next < argc) {
     const long port = std::strtol(argv[next++], nullptr, 10);
     if (port < 0 || port > 65535 || next < argc) {
-      std::cerr << "usage: stand-in-marketplace [--hostile] [port]\n";
+      std::cerr << "usage: stand-in-marketplace [--hostile|--throttle] [port]\n";
       std::exit(2);
     }
     options.port = static_cast<int>(port);
