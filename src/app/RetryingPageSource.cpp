@@ -12,7 +12,9 @@ namespace velkor {
 namespace {
 
 constexpr int kTooManyRequests = 429;
+constexpr int kBadGateway = 502;
 constexpr int kServiceUnavailable = 503;
+constexpr int kGatewayTimeout = 504;
 
 bool AsksToComeBack(std::optional<int> status) {
   return status == kTooManyRequests || status == kServiceUnavailable;
@@ -21,7 +23,7 @@ bool AsksToComeBack(std::optional<int> status) {
 bool Passes(const FetchFailure& failure) {
   const std::optional<int> status = failure.StatusCode();
   return failure.FailureTransience() == Transience::Passing || AsksToComeBack(status) ||
-         status == 502 || status == 504;
+         status == kBadGateway || status == kGatewayTimeout;
 }
 
 // "503", or the text of a socket error without its number.

@@ -228,9 +228,11 @@ void SqliteJournal::Load() {
     throw DamagedJournal(name_, "it holds no page count");
   SqliteStatement state = db_->Prepare("SELECT NextRowIndex FROM RunState");
   const std::int64_t nextRowIndex = state.Next() ? state.IntegerAt(0) : 0;
-  // The next row's number must be able to grow by one.
-  if (nextRowIndex < 1 || nextRowIndex >= std::numeric_limits<int>::max())
+  if (nextRowIndex < 1)
     throw DamagedJournal(name_, "it holds no next row number");
+  // The row after it could not be numbered.
+  if (nextRowIndex >= std::numeric_limits<int>::max())
+    throw DamagedJournal(name_, "its next row number cannot grow");
   settings_ = settings;
   nextRowIndex_ = static_cast<int>(nextRowIndex);
   SqliteStatement pages = db_->Prepare("SELECT KeywordIndex, PageIndex FROM FinishedPages");

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "HarvestCommand.h"
+#include "JournalHarvestTest.h"
 #include "Program.h"
 #include "platform/Utf.h"
 #include "support/OtherUser.h"
 #include "support/RequestGate.h"
 #include "support/ShellCommand.h"
 #include "support/StandInMarketplace.h"
-#include "support/TempDir.h"
 #include "support/TextLines.h"
 #include "support/WorkbookReadBack.h"
 
@@ -34,43 +34,19 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-constexpr char kJournal[] = "h.journal";
 // The ordinary user that root runs the program as.
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 
-// velkor-harvest over long harvests (a journal, one row per shop, JSON Lines,
-// pages without entries) against a stand-in marketplace, in a folder of its
-// own.
-class LongHarvestTest : public ::testing::Test {
+// velkor-harvest over long harvests: a journal, one row per shop, JSON Lines,
+// pages without entries.
+class LongHarvestTest : public JournalHarvestTest {
  protected:
-  static StandInMarketplace::Options Market() {
-    StandInMarketplace::Options options;
-    options.shopsPerPage = 5;
-    return options;
-  }
-
-  // A whole run of the command; its exit status.
-  int RunToEnd(const std::vector<std::string>& command) {
-    Program run(command, folder_.Path());
-    const int status = run.Wait();
-    lastError_ = run.StandardError();
-    return status;
-  }
-
-  // What the journal says with the sqlite3 shell.
-  std::vector<std::string> Query(const std::string& sql) const {
-    return Lines(
-        RunShellCommand("sqlite3 " + (folder_ / kJournal).string() + " \"" + sql + "\"").Output);
-  }
-
   // The request targets of the shops the journal holds as handled.
   std::vector<std::string> KeptShopTargets() const {
     return Query(
         "SELECT substr(ShopUrl, instr(ShopUrl, '/')) FROM HandledEntries WHERE ShopUrl <> ''");
   }
-
-  std::string Bytes(const std::string& name) const { return ReadFileBytes(folder_ / name); }
 
   // Each line's keys and values in the order they stand; every value must be
   // a string.
@@ -85,9 +61,6 @@ class LongHarvestTest : public ::testing::Test {
     }
     return rows;
   }
-
-  TempDir folder_;
-  std::string lastError_;
 };
 
 // A harvest interrupted in the middle of its second page and run again with

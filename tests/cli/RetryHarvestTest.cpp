@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,10 +12,9 @@
 #include <vector>
 
 #include "HarvestCommand.h"
+#include "JournalHarvestTest.h"
 #include "Program.h"
-#include "support/ShellCommand.h"
 #include "support/StandInMarketplace.h"
-#include "support/TempDir.h"
 #include "support/TextLines.h"
 
 namespace velkor::test {
@@ -27,43 +27,19 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-constexpr char kJournal[] = "h.journal";
 constexpr char kUnavailableLine[] =
     "velkor-harvest: completed, except 1 shops whose pages could not be fetched for now";
 
 // velkor-harvest against a marketplace that turns requests away for a while:
 // waits, repeats, and nothing lost with a journal.
-class RetryHarvestTest : public ::testing::Test {
+class RetryHarvestTest : public JournalHarvestTest {
  protected:
-  static StandInMarketplace::Options Market() {
-    StandInMarketplace::Options options;
-    options.shopsPerPage = 5;
-    return options;
-  }
-
-  int RunToEnd(const std::vector<std::string>& command) {
-    Program run(command, folder_.Path());
-    const int status = run.Wait();
-    lastError_ = run.StandardError();
-    return status;
-  }
-
-  std::vector<std::string> Query(const std::string& sql) const {
-    return Lines(
-        RunShellCommand("sqlite3 " + (folder_ / kJournal).string() + " \"" + sql + "\"").Output);
-  }
-
-  std::string Bytes(const std::string& name) const { return ReadFileBytes(folder_ / name); }
-
   // The targets requested since the first `since` of the log.
   static std::vector<std::string> TargetsSince(const StandInMarketplace& marketplace,
                                                std::size_t since) {
     const std::vector<std::string> targets = marketplace.Targets();
     return {targets.begin() + static_cast<std::ptrdiff_t>(since), targets.end()};
   }
-
-  TempDir folder_;
-  std::string lastError_;
 };
 
 // A shop page that answers 503 on every try leaves its entry for the next run:
@@ -160,34 +136,79 @@ TEST_F(RetryHarvestTest, OneRowPerShopLeavesEveryEntryOfTheUnavailableShop) {
   EXPECT_EQ(Bytes("rows.csv"), Bytes("once.csv"));
 }
 
-// Ctrl-C ends a wait at once; the entry is not handled, and a resume fetches it.
-TEST_F(RetryHarvestTest, CtrlCEndsAWaitAndLeavesTheEntryForTheResume) {
-  StandInMarketplace::Options options = Market();
-  const StandInMarketplace::ShopPlace failing{u"女装", 0, 1};
-  options.unavailableShop = failing;
-  StandInMarketplace marketplace(options);
-  const std::vector<std::string> command =
-      HarvestCommand(marketplace, {"--pages", "1", "--journal", kJournal, "--retry-waits", "60",
-                                   "--output", "rows.csv", "女装"});
-  Program run(command, folder_.Path());
-  const auto limit = std::chrono::steady_clock::now() + 30s;
-  while (std::chrono::steady_clock::now() < limit &&
-         (marketplace.ShopTarget(failing).empty() ||
-          Counted(marketplace.Targets())[marketplace.ShopTarget(failing)] == 0))
-    std::this_thread::sleep_for(10ms);
-  std::this_thread::sleep_for(300ms);
-  const auto signalled = std::chrono::steady_clock::now();
-  run.Signal(SIGINT);
-  ASSERT_EQ(run.Wait(), 130) << run.StandardError();
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 10s)
-      << "well before the wait of 30 to 60 seconds would have ended";
-  EXPECT_THAT(Lines(run.StandardError()), Contains(HasSubstr(" s before asking again (503)")));
-  EXPECT_THAT(Query("SELECT count(*) FROM HandledEntries"), ElementsAre("0"));
+// Ctrl-C or SIGTERM ends a wait at once; the entry is not handled, and a
+// resume fetches it.
+TEST_F(RetryHarvestTest, CtrlCOrSigtermEndsAWaitAndLeavesTheEntryForTheResume) {
+  const struct {
+    int signal;
+    int status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    std::filesystem::remove(folder_ / kJournal);
+    StandInMarketplace::Options options = Market();
+    const StandInMarketplace::ShopPlace failing{u"女装", 0, 1};
+    options.unavailableShop = failing;
+    StandInMarketplace marketplace(options);
+    const std::vector<std::string> command =
+        HarvestCommand(marketplace, {"--pages", "1", "--journal", kJournal, "--retry-waits", "60",
+                                     "--output", "rows.csv", "女装"});
+    Program run(command, folder_.Path());
+    const auto limit = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < limit &&
+           (marketplace.ShopTarget(failing).empty() ||
+            Counted(marketplace.Targets())[marketplace.ShopTarget(failing)] == 0))
+      std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(300ms);
+    const auto signalled = std::chrono::steady_clock::now();
+    run.Signal(c.signal);
+    ASSERT_EQ(run.Wait(), c.status) << run.StandardError();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 10s)
+        << "well before the wait of 30 to 60 seconds would have ended";
+    EXPECT_THAT(Lines(run.StandardError()), Contains(HasSubstr(" s before asking again (503)")));
+    EXPECT_THAT(Query("SELECT count(*) FROM HandledEntries"), ElementsAre("0"));
 
-  marketplace.SetUnavailableShop(std::nullopt);
-  const std::size_t firstRun = marketplace.Targets().size();
-  ASSERT_EQ(RunToEnd(command), 0) << lastError_;
-  EXPECT_EQ(Counted(TargetsSince(marketplace, firstRun)).at(marketplace.ShopTarget(failing)), 1);
+    marketplace.SetUnavailableShop(std::nullopt);
+    const std::size_t firstRun = marketplace.Targets().size();
+    ASSERT_EQ(RunToEnd(command), 0) << lastError_;
+    EXPECT_EQ(Counted(TargetsSince(marketplace, firstRun)).at(marketplace.ShopTarget(failing)), 1);
+  }
+}
+
+// A failed results page, Ctrl-C and SIGTERM go before exit status 4: here each
+// comes after the unavailable shop has used up its repeats.
+TEST_F(RetryHarvestTest, AFailureOrAStopSignalGoesBeforeUnavailableShops) {
+  const struct {
+    int signal;
+    int status;
+  } cases[] = {{0, 1}, {SIGINT, 130}, {SIGTERM, 143}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    StandInMarketplace::Options options = Market();
+    const StandInMarketplace::ShopPlace failing{u"女装", 0, 1};
+    options.unavailableShop = failing;
+    // Appended: GCC 12 at -O3 takes the assignment for an overlapping copy.
+    options.failingKeyword.append(u"坏");
+    StandInMarketplace marketplace(options);
+    Program run(HarvestCommand(marketplace, {"--pages", "2", "--retry-waits", "0.01", "--output",
+                                             "rows.csv", c.signal != 0 ? "女装" : "女装|坏"}),
+                folder_.Path());
+    if (c.signal != 0) {
+      // The shop's fifth request; the four entries after it pause at least
+      // 200 ms each, so the signal comes while the run still goes on.
+      const auto limit = std::chrono::steady_clock::now() + 30s;
+      while (std::chrono::steady_clock::now() < limit &&
+             (marketplace.ShopTarget(failing).empty() ||
+              Counted(marketplace.Targets())[marketplace.ShopTarget(failing)] < 5))
+        std::this_thread::sleep_for(10ms);
+      std::this_thread::sleep_for(100ms);
+      run.Signal(c.signal);
+    }
+    EXPECT_EQ(run.Wait(), c.status) << run.StandardError();
+    EXPECT_EQ(Counted(marketplace.Targets()).at(marketplace.ShopTarget(failing)), 5)
+        << "the shop used up its repeats first";
+    EXPECT_THAT(run.StandardError(), Not(HasSubstr("completed, except")));
+  }
 }
 
 // Against a marketplace that throttles on a fixed schedule, the harvest waits

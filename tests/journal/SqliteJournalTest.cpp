@@ -191,7 +191,7 @@ TEST(SqliteJournalTest, RefusesAFileThatIsNoJournalOfThisVersion) {
       {"future.journal", "is of version 2, which this program (version 1 journals) cannot read"},
       {"pages.journal", "is damaged: it holds no page count."},
       {"state.journal", "is damaged: it holds no next row number."},
-      {"counter.journal", "is damaged: it holds no next row number."},
+      {"counter.journal", "is damaged: its next row number cannot grow."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
