@@ -32,8 +32,10 @@ TEST(PathText, OpensAndNamesAFileInAChineseFolder) {
   const fs::path file = folder / PathFromUtf16(u"关键词.txt");
   std::ofstream(file, std::ios::binary) << "女装";
   EXPECT_EQ(ReadRegularFile(PathFromUtf8(Utf8Of(file)), 100), "女装");
+  const std::u16string separator(1, static_cast<char16_t>(fs::path::preferred_separator));
   EXPECT_EQ(FileFailureOf("Cannot open file", file, u"reason").Message(),
-            u"Cannot open file \"" + Utf16Of(dir.Path()) + u"/店铺/关键词.txt\". reason");
+            u"Cannot open file \"" + Utf16Of(dir.Path()) + separator + u"店铺" + separator +
+                u"关键词.txt\". reason");
 }
 
 }  // namespace
