@@ -19,6 +19,7 @@
 #include "harvest/KeywordFile.h"
 #include "harvest/ResultColumns.h"
 #include "harvest/SearchFilters.h"
+#include "platform/DesktopFonts.h"
 #include "platform/Failure.h"
 #include "ui/MessageBoxes.h"
 #include "ui/QtText.h"
@@ -102,9 +103,13 @@ void TForm1::SetUpWindow() {
     icon.addFile(u":/icons/Project1-%1.png"_s.arg(size));
   setWindowIcon(icon);
 
-  // Tahoma where it is installed; the Chinese texts fall back to a CJK font.
-  QFont font(QStringLiteral("Tahoma"));
-  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("WenQuanYi Micro Hei")});
+  // Tahoma where it is installed; the Chinese texts fall back to the system's
+  // Chinese UI font.
+  QStringList families{QStringLiteral("Tahoma")};
+  for (const std::u16string& family : ChineseUiFontFamilies())
+    families.append(ToQString(family));
+  QFont font(families.front());
+  font.setFamilies(families);
   font.setPixelSize(kFontPixelSize);
   const QFont statusBarFont = StatusBar1->font();
   setFont(font);
@@ -344,7 +349,7 @@ void TForm1::ListView1DblClick() {
   const int index = SelectedIndex();
   if (index == -1)
     return;
-  desktop_->OpenAddress(ToQString(results_.ShopAddress(index)));
+  desktop_->OpenAddress(*this, ToQString(results_.ShopAddress(index)));
 }
 
 void TForm1::MakeLastRowVisible() {

@@ -213,6 +213,7 @@ TEST_P(OpenTest, OpensTheShopShownInTheRowAfterASort) {
   EXPECT_EQ(desktop_->openedAddresses,
             (std::vector<QString>{"https:// shop2.example.com/a b?x=1&y=\"2\"#f ",
                                   "http://店铺.example.com/%41", "https://shop1.example.com"}));
+  EXPECT_EQ(desktop_->openOwners, (std::vector<const QWidget*>(3, &form_)));
 }
 
 TEST_P(OpenTest, WithoutASelectedRowOpensNothing) {

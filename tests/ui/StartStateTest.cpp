@@ -146,7 +146,12 @@ TEST_F(StartStateTest, TheWindowIsFixedCentredAndTitled) {
   EXPECT_EQ(form_.geometry(), QRect(199, 148, 881, 503));
   EXPECT_FALSE(form_.windowIcon().isNull());
   EXPECT_EQ(form_.font().pixelSize(), 11);
-  EXPECT_EQ(form_.font().families().value(0), QStringLiteral("Tahoma"));
+#ifdef _WIN32
+  const QStringList families{"Tahoma", "Microsoft YaHei UI", "SimSun"};
+#else
+  const QStringList families{"Tahoma", "WenQuanYi Micro Hei"};
+#endif
+  EXPECT_EQ(form_.font().families(), families);
 }
 
 // The window fills its lists from the table that velkor-harvest also reads,
