@@ -1,9 +1,7 @@
 #include "platform/AnsiCodePage.h"
 
-#include <langinfo.h>
 #include <unicode/ucnv.h>
 
-#include <cstring>
 #include <mutex>
 
 #include "platform/Failure.h"
@@ -36,9 +34,9 @@ void ConvertAll(Out& out, size_t initialSize, Step step) {
 
 // One ICU converter per code page; ICU converters keep state between calls,
 // so each use holds the lock.
-class AnsiCodePage::Converter {
+class AnsiCodePage::IcuCodePage : public AnsiCodePage::Converter {
  public:
-  explicit Converter(const std::string& name) {
+  explicit IcuCodePage(const std::string& name) {
     UErrorCode error = U_ZERO_ERROR;
     converter_ = OpenIcuConverter(name.c_str(), error);
     ThrowOnFailure(error, name);
@@ -46,7 +44,7 @@ class AnsiCodePage::Converter {
     ThrowOnFailure(error, name);
   }
 
-  std::string Encode(std::u16string_view text) {
+  std::string Encode(std::u16string_view text) override {
     std::lock_guard lock(mutex_);
     ucnv_resetFromUnicode(converter_.get());
     const auto* source = reinterpret_cast<const UChar*>(text.data());
@@ -61,7 +59,7 @@ class AnsiCodePage::Converter {
     return out;
   }
 
-  std::u16string Decode(std::string_view bytes) {
+  std::u16string Decode(std::string_view bytes) override {
     std::lock_guard lock(mutex_);
     ucnv_resetToUnicode(converter_.get());
     const char* source = bytes.data();
@@ -76,35 +74,13 @@ class AnsiCodePage::Converter {
     return out;
   }
 
-  bool IsPlainAscii() const {
-    UErrorCode error = U_ZERO_ERROR;
-    return std::strcmp(ucnv_getName(converter_.get(), &error), "US-ASCII") == 0;
-  }
-
  private:
   std::mutex mutex_;
   IcuConverter converter_;
 };
 
 AnsiCodePage::AnsiCodePage(const std::string& name)
-    : name_(name), converter_(std::make_shared<Converter>(name)) {}
-
-const AnsiCodePage& AnsiCodePage::System() {
-  static const AnsiCodePage page = [] {
-    const std::string codeset = nl_langinfo(CODESET);
-    if (!codeset.empty()) {
-      try {
-        AnsiCodePage locale(codeset);
-        if (!locale.converter_->IsPlainAscii())
-          return locale;
-      } catch (const Failure&) {
-        // A codeset ICU does not know: the program still has to run.
-      }
-    }
-    return AnsiCodePage("UTF-8");
-  }();
-  return page;
-}
+    : name_(name), converter_(std::make_shared<IcuCodePage>(name)) {}
 
 std::string AnsiCodePage::Encode(std::u16string_view text) const {
   return converter_->Encode(text);

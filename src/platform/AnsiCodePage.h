@@ -3,12 +3,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velkor {
 
-// The 8-bit code page that stands for the system's ANSI code page: the
-// character set of the process's locale (LC_CTYPE), UTF-8 where that is
-// plain ASCII. Tests hand in others by name.
+// The 8-bit code page that stands for the system's ANSI code page: on Windows
+// the one GetACP() names, converted by Windows itself; elsewhere the character
+// set of the process's locale (LC_CTYPE), UTF-8 where that is plain ASCII.
+// Tests hand in others by name; those ICU converts everywhere.
 class AnsiCodePage {
  public:
   // Decided on first use from the locale the process has set by then.
@@ -25,8 +27,19 @@ class AnsiCodePage {
 
   const std::string& Name() const { return name_; }
 
+  // How one code page turns text into bytes and back.
+  class Converter {
+   public:
+    virtual ~Converter() = default;
+    virtual std::string Encode(std::u16string_view text) = 0;
+    virtual std::u16string Decode(std::string_view bytes) = 0;
+  };
+
  private:
-  class Converter;
+  class IcuCodePage;
+
+  AnsiCodePage(std::string name, std::shared_ptr<Converter> converter)
+      : name_(std::move(name)), converter_(std::move(converter)) {}
 
   std::string name_;
   std::shared_ptr<Converter> converter_;

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "FetcherTestSupport.h"
+#include "support/Environment.h"
 #include "support/ScriptedServer.h"
 
 namespace velkor {
@@ -141,9 +140,9 @@ TEST(PageFetcherWire, TakesCookiesFromErrorResponsesToo) {
 
 TEST(PageFetcherWire, GoesDirectWhateverTheEnvironmentNamesAsProxy) {
   ScriptedServer server(AnswerAll(HttpResponse("HTTP/1.1 200 OK", {}, "direct")));
-  setenv("http_proxy", "http://127.0.0.1:9", 1);
-  setenv("HTTP_PROXY", "http://127.0.0.1:9", 1);
-  setenv("all_proxy", "http://127.0.0.1:9", 1);
+  test::SetEnvironment("http_proxy", "http://127.0.0.1:9");
+  test::SetEnvironment("HTTP_PROXY", "http://127.0.0.1:9");
+  test::SetEnvironment("all_proxy", "http://127.0.0.1:9");
   PageFetcher fetcher(TestSettings());
   EXPECT_EQ(fetcher.Get(Utf16(server.Url("/"))), u"direct");
   EXPECT_TRUE(server.Requests().at(0).starts_with("GET / HTTP/1.1\r\n"));

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "postgres/DatabaseUri.h"
+#include "support/Environment.h"
 
 namespace velkor {
 namespace {
@@ -51,17 +50,17 @@ TEST(DatabaseUri, ShowsEveryPasswordAsStars) {
 }
 
 TEST(DatabaseUri, HidesThePasswordsInAMessageAsWrittenAndDecoded) {
-  ::unsetenv("PGPASSWORD");
+  test::UnsetEnvironment("PGPASSWORD");
   const std::string uri = "postgresql://harvest:p%40ss-word@db.example/velkor?password=second";
   EXPECT_EQ(HidePasswordIn("bad token \"p%40ss-word\"; p@ss-word; second; other", uri),
             "bad token \"***\"; ***; ***; other");
   EXPECT_EQ(HidePasswordIn("nothing secret", "postgresql://harvest@db.example/velkor"),
             "nothing secret");
 
-  ::setenv("PGPASSWORD", "from-the-environment", 1);
+  test::SetEnvironment("PGPASSWORD", "from-the-environment");
   EXPECT_EQ(HidePasswordIn("it was from-the-environment", "postgresql://db.example/velkor"),
             "it was ***");
-  ::unsetenv("PGPASSWORD");
+  test::UnsetEnvironment("PGPASSWORD");
 }
 
 }  // namespace
