@@ -6,8 +6,8 @@
 
 #include "harvest/ResultColumns.h"
 #include "output/ReplaceFile.h"
-#include "output/WriteAll.h"
 #include "platform/FileFailure.h"
+#include "platform/Files.h"
 #include "platform/Utf.h"
 
 namespace velkor {
@@ -84,7 +84,7 @@ std::string CsvText(const ExportRows& rows, CsvFormulas formulas) {
 }
 
 void SaveCsvFile(const ExportRows& rows, CsvFormulas formulas, const std::filesystem::path& path) {
-  ReplaceFile(path, [&](int file, const std::filesystem::path&) {
+  ReplaceFile(path, [&](FileHandle file, const std::filesystem::path&) {
     MakeCsv(rows, formulas, [&](std::string_view piece) {
       if (const int error = WriteAll(file, piece); error != 0)
         throw FileFailureOf("Cannot write file", path, error);

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "output/ReplaceFile.h"
-#include "output/WriteAll.h"
 #include "platform/FileFailure.h"
+#include "platform/Files.h"
 #include "platform/Utf.h"
 
 namespace velkor {
@@ -75,7 +75,7 @@ std::string JsonLinesText(const ResultList& rows) {
 
 void SaveJsonLinesFile(const ResultList& rows, const std::filesystem::path& path) {
   const std::string json = JsonLinesText(rows);
-  ReplaceFile(path, [&](int file, const std::filesystem::path&) {
+  ReplaceFile(path, [&](FileHandle file, const std::filesystem::path&) {
     if (const int error = WriteAll(file, json); error != 0)
       throw FileFailureOf("Cannot write file", path, error);
   });

@@ -8,6 +8,7 @@
 #include "automation/Automation.h"
 #include "output/ReplaceFile.h"
 #include "platform/FileFailure.h"
+#include "platform/PathText.h"
 #include "platform/Utf.h"
 
 namespace velkor {
@@ -47,22 +48,20 @@ void WriteSheet(lxw_workbook* workbook, const SheetToWrite& sheet) {
 }  // namespace
 
 std::u16string WithWorkbookExtension(std::u16string_view path) {
-  const std::size_t slash = path.rfind(u'/');
-  const std::u16string_view name =
-      slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+  const std::u16string name = Utf16Of(PathFromUtf16(path).filename());
   const std::size_t dot = name.rfind(u'.');
   const bool hasExtension = dot != std::u16string_view::npos && dot + 1 < name.size();
   return hasExtension ? std::u16string(path) : std::u16string(path) + u".xlsx";
 }
 
 void WriteXlsxFile(std::u16string_view path, std::span<const SheetToWrite> sheets) {
-  const std::string file = ToUtf8(path);
   try {
-    ReplaceFile(file, [&](int, const std::filesystem::path& temporary) {
+    ReplaceFile(PathFromUtf16(path), [&](FileHandle, const std::filesystem::path& temporary) {
       lxw_workbook_options options{};
       // Rows go to a temporary file as they are written instead of staying in memory.
       options.constant_memory = LXW_TRUE;
-      WorkbookHandle workbook(workbook_new_opt(temporary.c_str(), &options));
+      // The library takes a UTF-8 file name on every system.
+      WorkbookHandle workbook(workbook_new_opt(Utf8Of(temporary).c_str(), &options));
       if (!workbook) {
         throw AutomationFailure(u"Cannot create the workbook \"" + std::u16string(path) + u"\"");
       }

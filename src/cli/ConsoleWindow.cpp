@@ -1,8 +1,5 @@
 #include "cli/ConsoleWindow.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <thread>
 
 #include "cli/PrintableText.h"
@@ -11,6 +8,7 @@
 #include "harvest/KeywordList.h"
 #include "harvest/PageCount.h"
 #include "platform/AsciiText.h"
+#include "platform/Terminal.h"
 
 namespace velkor {
 
@@ -33,7 +31,7 @@ ConsoleWindow::ConsoleWindow(const HarvestOptions& options, std::u16string keywo
       keywordList_(std::move(keywordList)),
       keywords_(SplitKeywordList(keywordList_)),
       pagesPerKeyword_(ReadPageCount(options_.PageCountText).value_or(0)),
-      terminal_(isatty(STDERR_FILENO) == 1),
+      terminal_(IsTerminal(StandardStream::Error)),
       fetcher_(PumpedBy([this] { ServeWhileWaiting(); })),
       run_(*this, pages_, std::move(market)) {
   run_.AddObserver(*this);
@@ -180,8 +178,7 @@ void ConsoleWindow::ClearLine() {
 }
 
 void ConsoleWindow::Write(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  WriteStandardError(text);
 }
 
 }  // namespace velkor

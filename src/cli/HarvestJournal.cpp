@@ -7,6 +7,7 @@
 #include "journal/PostgresJournal.h"
 #include "journal/SqliteJournal.h"
 #include "platform/AsciiText.h"
+#include "platform/PathText.h"
 #include "platform/Utf.h"
 
 namespace velkor {
@@ -46,11 +47,11 @@ std::unique_ptr<Journal> OpenHarvestJournal(HarvestOptions& options, std::u16str
   if (IsDatabaseUri(*options.Journal)) {
     journal = std::make_unique<PostgresJournal>(*options.Journal, options.ClaimExpiry);
   } else {
-    const std::filesystem::path path = *options.Journal;
+    const std::filesystem::path path = PathFromUtf8(*options.Journal);
     std::error_code error;
     if (!keywordsGiven && !std::filesystem::exists(path, error))
       throw JournalRefusal(
-          FromUtf8("missing keyword list: the journal '" + path.string() + "' does not exist yet"));
+          FromUtf8("missing keyword list: the journal '" + Utf8Of(path) + "' does not exist yet"));
     journal = std::make_unique<SqliteJournal>(path);
   }
   const std::string name = journal->Name();

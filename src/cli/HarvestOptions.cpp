@@ -1,13 +1,12 @@
 #include "cli/HarvestOptions.h"
 
-#include <getopt.h>
-
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/SearchEndpoint.h"
 #include "automation/XlsxFile.h"
+#include "cli/LongOptions.h"
 #include "harvest/PageCount.h"
 #include "harvest/SearchFilters.h"
 #include "platform/AsciiText.h"
@@ -24,7 +23,7 @@ constexpr char16_t kStartPageCount[] = u"3";
 constexpr std::chrono::seconds kDefaultClaimExpiry{300};
 
 enum Option {
-  kKeywordFile = 256,
+  kKeywordFile,
   kPages,
   kShopType,
   kRegion,
@@ -43,25 +42,24 @@ enum Option {
   kVersion,
 };
 
-constexpr option kOptions[] = {
-    {"keyword-file", required_argument, nullptr, kKeywordFile},
-    {"pages", required_argument, nullptr, kPages},
-    {"shop-type", required_argument, nullptr, kShopType},
-    {"region", required_argument, nullptr, kRegion},
-    {"rating", required_argument, nullptr, kRating},
-    {"priority", required_argument, nullptr, kPriority},
-    {"output", required_argument, nullptr, kOutput},
-    {"sort-by-sales", no_argument, nullptr, kSortBySales},
-    {"search-endpoint", required_argument, nullptr, kSearchEndpoint},
-    {"raw-csv", no_argument, nullptr, kRawCsv},
-    {"cookies", required_argument, nullptr, kCookies},
-    {"journal", required_argument, nullptr, kJournal},
-    {"claim-expiry", required_argument, nullptr, kClaimExpiry},
-    {"unique", no_argument, nullptr, kUnique},
-    {"list-filters", no_argument, nullptr, kListFilters},
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
+constexpr LongOption kOptions[] = {
+    {"keyword-file", true, kKeywordFile},
+    {"pages", true, kPages},
+    {"shop-type", true, kShopType},
+    {"region", true, kRegion},
+    {"rating", true, kRating},
+    {"priority", true, kPriority},
+    {"output", true, kOutput},
+    {"sort-by-sales", false, kSortBySales},
+    {"search-endpoint", true, kSearchEndpoint},
+    {"raw-csv", false, kRawCsv},
+    {"cookies", true, kCookies},
+    {"journal", true, kJournal},
+    {"claim-expiry", true, kClaimExpiry},
+    {"unique", false, kUnique},
+    {"list-filters", false, kListFilters},
+    {"help", false, kHelp},
+    {"version", false, kVersion},
 };
 
 std::string Utf8(std::u16string_view text) {
@@ -136,7 +134,7 @@ bool IsDatabaseUri(std::string_view journal) {
   return journal.starts_with("postgresql://") || journal.starts_with("postgres://");
 }
 
-CommandLine ReadCommandLine(int argc, char** argv) {
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   HarvestOptions options{std::nullopt,
                          std::nullopt,
                          kStartPageCount,
@@ -156,19 +154,14 @@ CommandLine ReadCommandLine(int argc, char** argv) {
                          {}};
   std::optional<InformationRequest> request;
   bool claimExpiryGiven = false;
-  // getopt names an unknown option or a missing argument itself, after the
-  // program's name.
-  std::vector<char*> arguments(argv, argv + argc);
-  char name[] = "velkor-harvest";
-  if (argc > 0)
-    arguments[0] = name;
-  opterr = 1;
-  optind = 0;
+  LongOptionReader reader(arguments, kOptions);
   for (;;) {
-    const int option = getopt_long(argc, arguments.data(), "", kOptions, nullptr);
-    if (option == -1)
+    const OptionStep step = reader.Next();
+    if (const auto* error = std::get_if<OptionError>(&step))
+      return UsageError{error->Reason};
+    if (std::holds_alternative<OptionsEnd>(step))
       break;
-    const std::string value = optarg ? optarg : "";
+    const auto& [option, value] = std::get<FoundOption>(step);
     switch (option) {
       case kKeywordFile:
         options.KeywordFile = value;
@@ -238,18 +231,17 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         if (request != InformationRequest::Help)
           request = InformationRequest::Version;
         break;
-      default:
-        return UsageError{};  // getopt has said why
     }
   }
   if (request)
     return *request;
   if (claimExpiryGiven && !(options.Journal && IsDatabaseUri(*options.Journal)))
     return UsageError{"--claim-expiry needs a --journal shared in PostgreSQL"};
-  if (optind < argc)
-    options.KeywordList = arguments[optind++];
-  if (optind < argc)
-    return UsageError{"unexpected argument '" + std::string(arguments[optind]) +
+  const std::vector<std::string>& operands = reader.Operands();
+  if (!operands.empty())
+    options.KeywordList = operands[0];
+  if (operands.size() > 1)
+    return UsageError{"unexpected argument '" + operands[1] +
                       "'; quote a keyword list that holds blanks"};
   return Check(std::move(options));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "harvest/ContactPriority.h"
 #include "journal/HarvestSettings.h"
@@ -53,10 +54,11 @@ struct UsageError {
 
 using CommandLine = std::variant<HarvestOptions, InformationRequest, UsageError>;
 
-// Reads the options in GNU style ("--pages 2", "--pages=2", "--" ends the
+// Reads the arguments after the program's name, as UTF-8, with their options
+// in GNU style (LongOptionReader: "--pages 2", "--pages=2", "--" ends the
 // options) and checks what can be checked before any request: the page count,
 // the filter texts, the priority, the output name and the search endpoint.
-CommandLine ReadCommandLine(int argc, char** argv);
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments);
 
 // The text of --help.
 std::string UsageText();

@@ -1,33 +1,32 @@
 #include "cli/StopSignals.h"
 
-#include <signal.h>
-#include <unistd.h>
+#include <atomic>
+
+#include "platform/StopRequests.h"
 
 namespace velkor {
 
 namespace {
 
-volatile sig_atomic_t stopSignal = 0;
+// Lock-free, so that a signal handler and, on Windows, the console's own
+// thread may set it.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnStopSignal(int signal) {
-  if (stopSignal != 0)
-    _exit(128 + signal);
-  stopSignal = signal;
+  if (stopSignal.load() != 0)
+    EndProcessNow(128 + signal);
+  stopSignal.store(signal);
 }
 
 }  // namespace
 
 void CatchStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  CatchStopRequests(OnStopSignal);
 }
 
 int StopSignal() {
-  return stopSignal;
+  return stopSignal.load();
 }
 
 }  // namespace velkor

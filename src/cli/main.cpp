@@ -1,14 +1,8 @@
 // velkor-harvest: the window's harvest from the command line. See UsageText
 // and packaging/man/velkor-harvest.1.
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <variant>
 
@@ -28,13 +22,16 @@
 #include "harvest/OneRowPerShop.h"
 #include "journal/JournalFailure.h"
 #include "net/CookieFile.h"
-#include "output/WriteAll.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/AsciiText.h"
 #include "platform/BoxTexts.h"
 #include "platform/Failure.h"
 #include "platform/FileFailure.h"
+#include "platform/Files.h"
 #include "platform/MessageOf.h"
+#include "platform/PathText.h"
+#include "platform/SystemError.h"
+#include "platform/Terminal.h"
 #include "platform/Utf.h"
 
 namespace velkor {
@@ -53,10 +50,10 @@ constexpr std::chrono::seconds kWaitForOtherWorkers{1};
 void PrintLine(std::u16string_view text) {
   for (std::size_t end = text.find(u"\r\n"); end != std::u16string_view::npos;
        end = text.find(u"\r\n")) {
-    std::cerr << PrintableText(text.substr(0, end)) << '\n';
+    WriteStandardError(PrintableText(text.substr(0, end)) + "\n");
     text.remove_prefix(end + 2);
   }
-  std::cerr << PrintableText(text) << '\n' << std::flush;
+  WriteStandardError(PrintableText(text) + "\n");
 }
 
 void PrintLine(const std::string& text) {
@@ -76,8 +73,8 @@ std::u16string FailureLine(const std::exception& failure) {
 
 std::filesystem::path OutputPath(const HarvestOptions& options) {
   if (options.Kind == OutputKind::Workbook)
-    return ToUtf8(WithWorkbookExtension(FromUtf8(options.Output)));
-  return options.Output;
+    return PathFromUtf16(WithWorkbookExtension(FromUtf8(options.Output)));
+  return PathFromUtf8(options.Output);
 }
 
 // Rows are lost only when the file cannot be written, so the places that
@@ -86,31 +83,36 @@ std::optional<std::string> OutputProblem(const std::filesystem::path& path) {
   std::filesystem::path folder = path.parent_path();
   if (folder.empty())
     folder = ".";
-  const std::string cannot = "cannot write '" + path.string() + "': ";
+  const std::string cannot = "cannot write '" + Utf8Of(path) + "': ";
+  const auto because = [&cannot](int systemError) {
+    return cannot + ToUtf8(SystemErrorText(systemError));
+  };
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error))
-    return cannot + "the folder '" + folder.string() + "' does not exist";
-  if (::access(folder.c_str(), W_OK) != 0)
-    return cannot + std::strerror(errno);
+    return cannot + "the folder '" + Utf8Of(folder) + "' does not exist";
+  if (const int denied = WriteAccessError(folder); denied != 0)
+    return because(denied);
   if (std::filesystem::is_directory(path, error))
-    return cannot + std::strerror(EISDIR);
-  if (std::filesystem::exists(path, error) && ::access(path.c_str(), W_OK) != 0)
-    return cannot + std::strerror(errno);
+    return because(ErrorNumberOf(KnownError::IsAFolder));
+  if (std::filesystem::exists(path, error)) {
+    if (const int denied = WriteAccessError(path); denied != 0)
+      return because(denied);
+  }
   return std::nullopt;
 }
 
 std::u16string ReadKeywordFile(const std::string& name) {
   if (!HasKeywordFileExtension(FromUtf8(name)))
     throw Failure(u"这不是文本文件");
-  KeywordFile file{std::filesystem::path(name)};
+  KeywordFile file{PathFromUtf8(name)};
   std::u16string list;
   file.AppendLinesTo(list, AnsiCodePage::System());
   return list;
 }
 
-void WriteStandardOutput(const std::string& text) {
-  if (const int error = WriteAll(STDOUT_FILENO, text); error != 0)
-    throw Failure(FromUtf8(std::string("Cannot write standard output. ") + std::strerror(error)));
+void WriteCsvToStandardOutput(const std::string& text) {
+  if (const int error = WriteStandardOutput(text); error != 0)
+    throw Failure(u"Cannot write standard output. " + SystemErrorText(error));
 }
 
 void WriteRows(const HarvestOptions& options, const ResultList& results) {
@@ -118,13 +120,13 @@ void WriteRows(const HarvestOptions& options, const ResultList& results) {
   const CsvFormulas formulas = options.RawCsv ? CsvFormulas::Raw : CsvFormulas::Defused;
   switch (options.Kind) {
     case OutputKind::CsvToStandardOutput:
-      WriteStandardOutput(CsvText(rows, formulas));
+      WriteCsvToStandardOutput(CsvText(rows, formulas));
       return;
     case OutputKind::CsvFile:
-      SaveCsvFile(rows, formulas, options.Output);
+      SaveCsvFile(rows, formulas, PathFromUtf8(options.Output));
       return;
     case OutputKind::JsonLines:
-      SaveJsonLinesFile(results, options.Output);
+      SaveJsonLinesFile(results, PathFromUtf8(options.Output));
       return;
     case OutputKind::Workbook:
       try {
@@ -192,7 +194,7 @@ int Harvest(HarvestOptions options) {
     else if (options.KeywordList)
       keywordList = FromUtf8(*options.KeywordList);
     if (options.CookieFile)
-      cookies = ReadCookieFile(*options.CookieFile);
+      cookies = ReadCookieFile(PathFromUtf8(*options.CookieFile));
   } catch (const Failure& failure) {
     return Refuse(ToUtf8(FailureLine(failure)));
   }
@@ -262,22 +264,23 @@ int Harvest(HarvestOptions options) {
 int Main(int argc, char** argv) {
   // The locale's character set is the code page of keyword files.
   std::setlocale(LC_ALL, "");
-  const CommandLine line = ReadCommandLine(argc, argv);
+  const CommandLine line = ReadCommandLine(CommandLineArguments(argc, argv));
   if (const auto* error = std::get_if<UsageError>(&line))
     return Refuse(error->Reason);
   if (const auto* request = std::get_if<InformationRequest>(&line)) {
+    std::string text;
     switch (*request) {
       case InformationRequest::Help:
-        std::cout << UsageText();
+        text = UsageText();
         break;
       case InformationRequest::Version:
-        std::cout << "velkor-harvest (Velkor) " VELKOR_VERSION "\n";
+        text = "velkor-harvest (Velkor) " VELKOR_VERSION "\n";
         break;
       case InformationRequest::ListFilters:
-        std::cout << FilterListsText();
+        text = FilterListsText();
         break;
     }
-    return std::cout.flush() ? kCompleted : kFailed;
+    return WriteStandardOutput(text) == 0 ? kCompleted : kFailed;
   }
   return Harvest(std::get<HarvestOptions>(line));
 }

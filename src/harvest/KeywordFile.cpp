@@ -1,14 +1,8 @@
 #include "harvest/KeywordFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <optional>
-
 #include "platform/AsciiText.h"
 #include "platform/FileFailure.h"
+#include "platform/PathText.h"
 
 namespace velkor {
 
@@ -16,45 +10,31 @@ namespace {
 
 constexpr char kEndOfFile = '\x1A';
 
-}  // namespace
-
-KeywordFile::KeywordFile(const std::filesystem::path& path) : path_(path) {
-  // O_NONBLOCK lets a FIFO open at once, so that the check below refuses it.
-  descriptor_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor_ < 0)
-    throw FileFailureOf("Cannot open file", path_, errno);
-  struct stat status {};
-  std::optional<FileFailure> refused;
-  if (::fstat(descriptor_, &status) != 0)
-    refused = FileFailureOf("Cannot open file", path_, errno);
-  else if (S_ISDIR(status.st_mode))
-    refused = FileFailureOf("Cannot open file", path_, EISDIR);
-  else if (!S_ISREG(status.st_mode))
-    refused = FileFailureOf("Cannot open file", path_, kNotARegularFile);
-  else if (status.st_size > kMaxKeywordFileBytes)
-    refused = FileFailureOf("Cannot open file", path_, EFBIG);
-  if (refused) {
-    ::close(descriptor_);
-    throw *refused;
-  }
+FileFailure Failed(std::string_view what, const std::filesystem::path& path,
+                   const RegularFileRefused& refused) {
+  if (refused.Problem() == ReadProblem::NotARegularFile)
+    return FileFailureOf(what, path, kNotARegularFile);
+  return FileFailureOf(what, path, refused.Error());
 }
 
-KeywordFile::~KeywordFile() {
-  ::close(descriptor_);
+}  // namespace
+
+KeywordFile::KeywordFile(const std::filesystem::path& path) try
+    : path_(path), file_(path, kMaxKeywordFileBytes) {
+} catch (const RegularFileRefused& refused) {
+  throw Failed("Cannot open file", path, refused);
 }
 
 bool KeywordFile::NextByte(char& byte) {
   if (ended_)
     return false;
   if (bufferPos_ == bufferEnd_) {
-    ssize_t count;
-    do {
-      count = ::read(descriptor_, buffer_.data(), buffer_.size());
-    } while (count < 0 && errno == EINTR);
-    if (count < 0)
-      throw FileFailureOf("Cannot read file", path_, errno);
+    try {
+      bufferEnd_ = file_.Read(buffer_.data(), buffer_.size());
+    } catch (const RegularFileRefused& refused) {
+      throw Failed("Cannot read file", path_, refused);
+    }
     bufferPos_ = 0;
-    bufferEnd_ = static_cast<size_t>(count);
   }
   if (bufferEnd_ == 0 || buffer_[bufferPos_] == kEndOfFile) {
     ended_ = true;
@@ -89,13 +69,11 @@ void KeywordFile::AppendLinesTo(std::u16string& list, const AnsiCodePage& codePa
 }
 
 bool HasKeywordFileExtension(std::u16string_view fileName) {
-  const size_t slash = fileName.find_last_of(u'/');
-  const std::u16string_view name =
-      slash == std::u16string_view::npos ? fileName : fileName.substr(slash + 1);
+  const std::u16string name = Utf16Of(PathFromUtf16(fileName).filename());
   const size_t dot = name.find_last_of(u'.');
   if (dot == std::u16string_view::npos)
     return false;
-  return EqualsIgnoringAsciiCase(name.substr(dot + 1), u"txt");
+  return EqualsIgnoringAsciiCase(std::u16string_view(name).substr(dot + 1), u"txt");
 }
 
 }  // namespace velkor

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/AnsiCodePage.h"
+#include "platform/RegularFile.h"
 
 namespace velkor {
 
@@ -20,7 +21,6 @@ class KeywordFile {
   // Throws FileFailure when the file cannot be opened for reading, or is not a
   // regular file of at most kMaxKeywordFileBytes.
   explicit KeywordFile(const std::filesystem::path& path);
-  ~KeywordFile();
   KeywordFile(const KeywordFile&) = delete;
   KeywordFile& operator=(const KeywordFile&) = delete;
 
@@ -37,7 +37,7 @@ class KeywordFile {
   bool NextByte(char& byte);
 
   std::filesystem::path path_;
-  int descriptor_ = -1;
+  RegularFile file_;
   std::array<char, 64 * 1024> buffer_{};
   size_t bufferEnd_ = 0;
   size_t bufferPos_ = 0;

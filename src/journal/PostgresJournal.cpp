@@ -1,13 +1,12 @@
 #include "journal/PostgresJournal.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "harvest/KeywordList.h"
 #include "harvest/SearchUrl.h"
 #include "journal/JournalFailure.h"
 #include "platform/AsciiText.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/Utf.h"
 #include "postgres/DatabaseFailure.h"
 #include "postgres/PostgresTransaction.h"
@@ -100,9 +99,7 @@ std::string Number(int value) {
 // This machine and process, and the server's process for the connection,
 // which no other live connection shares.
 std::string WorkerName(PostgresConnection& connection) {
-  char host[256] = {};
-  gethostname(host, sizeof host - 1);
-  return std::string(host) + ":" + std::to_string(getpid()) + "/" +
+  return MachineName() + ":" + std::to_string(ProcessNumber()) + "/" +
          *connection.Execute("SELECT pg_backend_pid()").Value(0, 0);
 }
 

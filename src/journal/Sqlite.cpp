@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "journal/JournalFailure.h"
+#include "platform/PathText.h"
 #include "platform/Utf.h"
 
 namespace velkor {
@@ -19,7 +20,7 @@ constexpr int kBusyTimeoutMs = 5000;
 SqliteDatabase::SqliteDatabase(const std::filesystem::path& path, bool create, std::string what)
     : what_(std::move(what)) {
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-  const int result = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  const int result = sqlite3_open_v2(Utf8Of(path).c_str(), &db_, flags, nullptr);
   if (result != SQLITE_OK) {
     // A handle is made even when opening fails; no destructor frees it here.
     const std::string reason = Reason();

@@ -10,6 +10,7 @@
 #include "harvest/SearchUrl.h"
 #include "journal/JournalFailure.h"
 #include "platform/AsciiText.h"
+#include "platform/PathText.h"
 #include "platform/Utf.h"
 
 namespace velkor {
@@ -58,7 +59,7 @@ INSERT INTO RunState (NextRowIndex) VALUES (1);
 
 }  // namespace
 
-SqliteJournal::SqliteJournal(const std::filesystem::path& path) : name_(path.string()) {
+SqliteJournal::SqliteJournal(const std::filesystem::path& path) : name_(Utf8Of(path)) {
   std::error_code error;
   const bool exists = std::filesystem::exists(path, error);
   db_ = std::make_unique<SqliteDatabase>(

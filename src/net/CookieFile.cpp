@@ -1,19 +1,16 @@
 #include "net/CookieFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <optional>
 #include <string>
 
 #include "net/CookieRules.h"
 #include "platform/AsciiText.h"
 #include "platform/FileFailure.h"
+#include "platform/PathText.h"
+#include "platform/RegularFile.h"
+#include "platform/SystemError.h"
 #include "platform/Utf.h"
 
 namespace velkor {
@@ -110,40 +107,26 @@ Cookie ParseLine(std::string_view line, bool httpOnly, std::size_t lineNumber) {
   return cookie;
 }
 
-[[noreturn]] void ThrowFileFailure(const std::filesystem::path& path, std::string_view reason) {
-  throw FileFailure(FromUtf8("Cannot read the cookie file \"" + path.string() + "\". ") +
-                    FromUtf8(reason));
-}
-
-// The whole file, which must be a regular one of a bounded size. Opening without
-// blocking keeps a FIFO from stopping the program before it can be looked at.
-std::string ReadRegularFile(const std::filesystem::path& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0)
-    ThrowFileFailure(path, std::strerror(errno));
-  struct Closer {
-    int descriptor;
-    ~Closer() { ::close(descriptor); }
-  } closer{descriptor};
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0)
-    ThrowFileFailure(path, std::strerror(errno));
-  if (!S_ISREG(status.st_mode))
-    ThrowFileFailure(path, "It is not a regular file.");
-  std::string bytes;
-  // One byte more than allowed tells a file that grows past the limit while it is read.
-  std::string block(64 * 1024, '\0');
-  for (;;) {
-    const ssize_t count = ::read(descriptor, block.data(), block.size());
-    if (count < 0 && errno == EINTR)
-      continue;
-    if (count < 0)
-      ThrowFileFailure(path, std::strerror(errno));
-    if (count == 0)
-      return bytes;
-    bytes.append(block, 0, static_cast<std::size_t>(count));
-    if (bytes.size() > kMaxCookieFileBytes)
-      ThrowFileFailure(path, "It is larger than 16 MiB.");
+// The whole file, which must be a regular one of a bounded size.
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  try {
+    return ReadRegularFile(path, kMaxCookieFileBytes);
+  } catch (const RegularFileRefused& refused) {
+    std::u16string reason;
+    switch (refused.Problem()) {
+      case ReadProblem::CannotOpen:
+      case ReadProblem::CannotRead:
+        reason = SystemErrorText(refused.Error());
+        break;
+      case ReadProblem::IsAFolder:
+      case ReadProblem::NotARegularFile:
+        reason = u"It is not a regular file.";
+        break;
+      case ReadProblem::TooLarge:
+        reason = u"It is larger than 16 MiB.";
+        break;
+    }
+    throw FileFailure(FromUtf8("Cannot read the cookie file \"" + Utf8Of(path) + "\". ") + reason);
   }
 }
 
@@ -172,11 +155,11 @@ std::vector<Cookie> ParseCookieFile(std::string_view text) {
 }
 
 std::vector<Cookie> ReadCookieFile(const std::filesystem::path& path) {
-  const std::string text = ReadRegularFile(path);
+  const std::string text = ReadWholeFile(path);
   try {
     return ParseCookieFile(text);
   } catch (const CookieFileFailure& failure) {
-    throw CookieFileFailure(FromUtf8("The cookie file \"" + path.string() + "\" is malformed: ") +
+    throw CookieFileFailure(FromUtf8("The cookie file \"" + Utf8Of(path) + "\" is malformed: ") +
                             failure.Message());
   }
 }

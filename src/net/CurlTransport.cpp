@@ -1,13 +1,12 @@
 #include "net/CurlTransport.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <exception>
 
 #include "net/CurlFailure.h"
 #include "net/FetchFailure.h"
 #include "platform/AsciiText.h"
+#include "platform/Sockets.h"
 
 namespace velkor {
 
@@ -203,7 +202,8 @@ struct CurlTransport::Transfer {
       return CURL_SOCKET_BAD;
     }
     transfer.Connecting = true;
-    return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    return static_cast<curl_socket_t>(
+        OpenUninheritedSocket(address->family, address->socktype, address->protocol));
   }
 
   static int OnRequestReady(void* user, char*, char*, int, int) noexcept {

@@ -1,22 +1,16 @@
 #include "net/HostAddress.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
 #include <unicode/uidna.h>
 
 #include <memory>
 
 #include "net/FetchFailure.h"
 #include "net/SocketErrors.h"
+#include "platform/Sockets.h"
 
 namespace velkor {
 
 namespace {
-
-bool IsAddress(int family, const std::string& text) {
-  unsigned char address[sizeof(in6_addr)];
-  return inet_pton(family, text.c_str(), address) == 1;
-}
 
 std::optional<std::string> Ascii(const std::u16string& host) {
   std::string ascii;
@@ -54,23 +48,13 @@ std::optional<std::string> Punycode(const std::u16string& host) {
 }  // namespace
 
 std::optional<std::string> ResolveWithSystem(const std::string& host) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
-    return std::nullopt;
-  char text[INET_ADDRSTRLEN] = {};
-  const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-  const bool converted = inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
-  freeaddrinfo(found);
-  return converted ? std::optional<std::string>(text) : std::nullopt;
+  return FirstIpv4AddressOf(host);
 }
 
 std::optional<std::string> UrlHostOf(const std::u16string& host) {
   if (host.find(u':') != std::u16string::npos) {
     const std::optional<std::string> ipv6 = Ascii(host);
-    if (!ipv6 || !IsAddress(AF_INET6, *ipv6))
+    if (!ipv6 || !IsIpAddressText(IpFamily::V6, *ipv6))
       return std::nullopt;
     return "[" + *ipv6 + "]";
   }
@@ -82,10 +66,10 @@ HostAddress FindHostAddress(const std::u16string& host, const HostResolver& reso
   const std::optional<std::string> urlHost = UrlHostOf(host);
   if (!urlHost || urlHost->empty())
     HostNotFound();
-  if (urlHost->starts_with('[') || IsAddress(AF_INET, *urlHost))
+  if (urlHost->starts_with('[') || IsIpAddressText(IpFamily::V4, *urlHost))
     return {*urlHost, {}};
   const std::optional<std::string> address = resolver(*urlHost);
-  if (!address || !IsAddress(AF_INET, *address))
+  if (!address || !IsIpAddressText(IpFamily::V4, *address))
     HostNotFound();
   return {*urlHost, *address};
 }

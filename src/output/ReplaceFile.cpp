@@ -1,15 +1,11 @@
 #include "output/ReplaceFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
 
 #include "platform/FileFailure.h"
+#include "platform/PathText.h"
 
 namespace velkor {
 
@@ -30,63 +26,52 @@ std::filesystem::path TemporaryPath(const std::filesystem::path& path, std::rand
   // Appended piece by piece: GCC 12 at -O3 takes "." + std::string&& for an
   // overlapping copy (-Wrestrict).
   std::string name = ".";
-  name += path.filename().string().substr(0, kNameBytesKept);
+  name += Utf8Of(path.filename()).substr(0, kNameBytesKept);
   name += '.';
   std::uniform_int_distribution<std::size_t> letter(0, kSuffixLetters.size() - 1);
   for (std::size_t i = 0; i < kSuffixLength; ++i)
     name += kSuffixLetters[letter(random)];
-  return path.parent_path() / name;
+  return path.parent_path() / PathFromUtf8(name);
 }
 
 // Creates a file that did not exist before, so that nothing else can be
 // written through its name.
-int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& temporary) {
+FileHandle CreateTemporary(const std::filesystem::path& path, std::filesystem::path& temporary) {
   std::random_device random;
+  int error = 0;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     temporary = TemporaryPath(path, random);
-    const int file =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (file >= 0)
-      return file;
-    if (errno != EEXIST)
-      Fail(path, errno);
+    const NewFile created = CreateNewFile(temporary);
+    if (created.File != kNoFile)
+      return created.File;
+    if (!created.NameTaken)
+      Fail(path, created.Error);
+    error = created.Error;
   }
-  Fail(path, EEXIST);
-}
-
-int SyncFolderOf(const std::filesystem::path& path) {
-  const std::filesystem::path parent = path.parent_path();
-  const int folder =
-      ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0)
-    return errno;
-  // Some file systems cannot flush a folder; the rename stands all the same.
-  const int error = ::fsync(folder) != 0 && errno != EINVAL ? errno : 0;
-  ::close(folder);
-  return error;
+  Fail(path, error);
 }
 
 }  // namespace
 
 void ReplaceFile(
     const std::filesystem::path& path,
-    const std::function<void(int file, const std::filesystem::path& temporary)>& write) {
+    const std::function<void(FileHandle file, const std::filesystem::path& temporary)>& write) {
   std::filesystem::path temporary;
-  int file = CreateTemporary(path, temporary);
+  FileHandle file = CreateTemporary(path, temporary);
   try {
     write(file, temporary);
-    if (::fsync(file) != 0)
-      Fail(path, errno);
-    const int closed = ::close(file);
-    file = -1;
+    if (const int error = SyncFile(file); error != 0)
+      Fail(path, error);
+    const int closed = CloseFile(file);
+    file = kNoFile;
     if (closed != 0)
-      Fail(path, errno);
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-      Fail(path, errno);
+      Fail(path, closed);
+    if (const int error = MoveOver(temporary, path); error != 0)
+      Fail(path, error);
   } catch (...) {
-    if (file >= 0)
-      ::close(file);
-    ::unlink(temporary.c_str());
+    if (file != kNoFile)
+      CloseFile(file);
+    RemoveFile(temporary);
     throw;
   }
   if (const int error = SyncFolderOf(path); error != 0)

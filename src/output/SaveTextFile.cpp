@@ -1,19 +1,13 @@
 #include "output/SaveTextFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <bit>
-#include <cerrno>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <system_error>
 
-#include "output/WriteAll.h"
 #include "platform/FileFailure.h"
-#include "platform/Utf.h"
+#include "platform/Files.h"
+#include "platform/PathText.h"
 
 namespace velkor {
 
@@ -41,8 +35,8 @@ void AppendLittleEndian(std::string& bytes, std::u16string_view units) {
 }
 
 // Writes the byte-order mark and the text's lines, each ended by CR LF, up to
-// its first NUL. Returns 0 or the errno of the first failed write.
-int WriteLines(int file, std::u16string_view text) {
+// its first NUL. Returns 0 or the system's error of the first failed write.
+int WriteLines(FileHandle file, std::u16string_view text) {
   std::string piece(kByteOrderMark);
   int error = 0;
   const auto send = [&](bool atEnd) {
@@ -77,43 +71,30 @@ int WriteLines(int file, std::u16string_view text) {
 }
 
 // Failures name the full path.
-std::filesystem::path FullPath(const std::string& path) {
+std::filesystem::path FullPath(const std::filesystem::path& path) {
   std::error_code ignored;
   const std::filesystem::path fullPath = std::filesystem::absolute(path, ignored);
-  return fullPath.empty() ? std::filesystem::path(path) : fullPath;
+  return fullPath.empty() ? path : fullPath;
 }
 
-FileFailure MakeFailure(std::string_view what, const std::string& path, int error) {
+FileFailure MakeFailure(std::string_view what, const std::filesystem::path& path, int error) {
   return FileFailureOf(what, FullPath(path), error);
 }
 
 }  // namespace
 
 void SaveTextFile(std::u16string_view text, std::u16string_view path) {
-  const std::string fileName = ToUtf8(path);
-  // Never through a link, and never anything but a regular file: a FIFO would
-  // block the open without O_NONBLOCK, and only a regular file is cut to nothing.
-  const int file = open(fileName.c_str(),
-                        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (file < 0) {
-    throw MakeFailure("Cannot create file", fileName, errno);
+  const std::filesystem::path fileName = PathFromUtf16(path);
+  const DumpFile file = OpenDumpFile(fileName);
+  if (file.NotARegularFile) {
+    throw FileFailureOf("Cannot create file", FullPath(fileName), kNotARegularFile);
   }
-  struct stat status {};
-  std::optional<FileFailure> refused;
-  if (fstat(file, &status) != 0) {
-    refused = MakeFailure("Cannot create file", fileName, errno);
-  } else if (!S_ISREG(status.st_mode)) {
-    refused = FileFailureOf("Cannot create file", FullPath(fileName), kNotARegularFile);
-  } else if (ftruncate(file, 0) != 0) {
-    refused = MakeFailure("Cannot create file", fileName, errno);
+  if (file.File == kNoFile) {
+    throw MakeFailure("Cannot create file", fileName, file.Error);
   }
-  if (refused) {
-    close(file);
-    throw *refused;
-  }
-  int error = WriteLines(file, text);
-  if (close(file) != 0 && error == 0) {
-    error = errno;
+  int error = WriteLines(file.File, text);
+  if (const int closed = CloseFile(file.File); closed != 0 && error == 0) {
+    error = closed;
   }
   if (error != 0) {
     throw MakeFailure("Cannot write file", fileName, error);

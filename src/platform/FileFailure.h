@@ -23,7 +23,8 @@ FileFailure FileFailureOf(std::string_view what, const std::filesystem::path& pa
 // not a plain file where one is needed.
 inline constexpr std::u16string_view kNotARegularFile = u"Not a regular file";
 
-// The same with the system's reason for an errno value, in the locale's words.
+// The same with the system's reason for one of its error numbers
+// (SystemErrorText).
 FileFailure FileFailureOf(std::string_view what, const std::filesystem::path& path, int error);
 
 }  // namespace velkor

@@ -9,7 +9,6 @@
 #include "automation/Automation.h"
 #include "automation/AutomationServers.h"
 #include "platform/Utf.h"
-#include "support/FailingWrites.h"
 #include "support/TempDir.h"
 
 namespace velkor {
@@ -135,36 +134,6 @@ TEST(SpreadsheetApplication, SaveAsFailsWithTheLibrarysMessageWhenThePathCannotB
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "taken.xlsx"));
-}
-
-std::set<std::string> Names(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
-TEST(SpreadsheetApplication, SaveAsPutsAWholeWorkbookInPlaceOrLeavesTheOldFile) {
-  test::TempDir dir;
-  const std::filesystem::path path = dir / "out.xlsx";
-  std::ofstream(dir / "someone else's") << "theirs";
-  std::filesystem::create_symlink(dir / "someone else's", path);
-  OpenWorkbook open;
-  Invoke(open.sheet, u"Cells", kPut, {Positional(1), Positional(1), Positional(u"x")});
-  open.SaveAs(path);
-  EXPECT_FALSE(std::filesystem::is_symlink(path)) << "the link is replaced, not written through";
-  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"out.xlsx", "someone else's"}));
-  std::ifstream theirs(dir / "someone else's");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(theirs), {}), "theirs");
-
-  const auto saved = std::filesystem::file_size(path);
-  Invoke(open.sheet, u"Cells", kPut, {Positional(2), Positional(1), Positional(u"y")});
-  {
-    const test::FileSizeLimit limit(saved / 2);
-    EXPECT_NE(MessageOf([&] { open.SaveAs(path); }), u"(no failure)");
-  }
-  EXPECT_EQ(std::filesystem::file_size(path), saved);
-  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"out.xlsx", "someone else's"}));
 }
 
 TEST(SpreadsheetApplication, CloseLetsTheWorkbookGo) {

@@ -11,6 +11,7 @@
 #include "journal/JournalFailure.h"
 #include "journal/SqliteJournal.h"
 #include "platform/AsciiText.h"
+#include "platform/PathText.h"
 #include "platform/Utf.h"
 #include "support/TempDir.h"
 
@@ -27,7 +28,7 @@ ShopRecord Row(int number, const std::u16string& shop) {
 // Runs SQL on a database file with the sqlite3 library, as a user's tool would.
 std::vector<std::string> Query(const std::filesystem::path& path, const std::string& sql) {
   sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_open(Utf8Of(path).c_str(), &db), SQLITE_OK);
   std::vector<std::string> rows;
   char* error = nullptr;
   sqlite3_exec(
@@ -211,7 +212,7 @@ TEST(SqliteJournalTest, AJournalThatCannotBeMadeIsAFailureNamingIt) {
     ADD_FAILURE() << "made";
   } catch (const JournalFailure& failure) {
     EXPECT_THAT(ToUtf8(failure.Message()),
-                HasSubstr("Cannot create journal '" + (folder / "missing/h.journal").string() +
+                HasSubstr("Cannot create journal '" + (folder / "missing" / "h.journal").string() +
                           "'. unable to open database file"));
   }
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -132,19 +131,6 @@ TEST_F(CookieFileReadTest, ReadsARegularFileUpToItsLimit) {
   std::ofstream(path, std::ios::binary | std::ios::app) << '\n';
   EXPECT_EQ(Refusal(path),
             "Cannot read the cookie file \"" + path.string() + "\". It is larger than 16 MiB.");
-}
-
-TEST_F(CookieFileReadTest, RefusesWhatIsNotARegularFile) {
-  const std::filesystem::path fifo = folder_ / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", folder_ / "zero");
-  for (const std::filesystem::path& path : {fifo, folder_.Path(), folder_ / "zero"}) {
-    EXPECT_EQ(Refusal(path),
-              "Cannot read the cookie file \"" + path.string() + "\". It is not a regular file.");
-  }
-  const std::filesystem::path missing = folder_ / "missing.txt";
-  EXPECT_EQ(Refusal(missing),
-            "Cannot read the cookie file \"" + missing.string() + "\". No such file or directory");
 }
 
 TEST_F(CookieFileReadTest, AMalformedLineNamesTheFileAndTheLine) {

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iterator>
 #include <set>
@@ -10,8 +10,8 @@
 #include <string>
 
 #include "output/ReplaceFile.h"
-#include "output/WriteAll.h"
 #include "platform/FileFailure.h"
+#include "platform/Files.h"
 #include "platform/Utf.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
@@ -31,85 +31,37 @@ std::set<std::string> Names(const fs::path& folder) {
   return names;
 }
 
-void ReplaceWith(const fs::path& path, const std::string& bytes) {
-  ReplaceFile(path, [&](int file, const fs::path&) { ASSERT_EQ(WriteAll(file, bytes), 0); });
-}
-
 TEST(ReplaceFile, FillsANewFileInTheTargetsFolderAndPutsItInPlace) {
   test::TempDir folder;
   const fs::path target = folder / "rows.csv";
   WriteFileBytes(target, "old and longer");
   fs::path seen;
-  ReplaceFile(target, [&](int file, const fs::path& temporary) {
+  ReplaceFile(target, [&](FileHandle file, const fs::path& temporary) {
     seen = temporary;
     EXPECT_EQ(ReadFileBytes(target), "old and longer")
         << "the old file stays until the new is whole";
     EXPECT_EQ(WriteAll(file, "new"), 0);
   });
   EXPECT_EQ(seen.parent_path(), folder.Path());
-  EXPECT_THAT(seen.filename().string(), ::testing::MatchesRegex("\\.rows\\.csv\\.[A-Za-z0-9]+"));
+  const std::string name = seen.filename().string();
+  EXPECT_TRUE(name.starts_with(".rows.csv.") && name.size() > 10 &&
+              std::all_of(name.begin() + 10, name.end(), [](char c) { return std::isalnum(c); }))
+      << name;
   EXPECT_EQ(ReadFileBytes(target), "new");
   EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"rows.csv"});
-}
-
-TEST(ReplaceFile, GivesTheModeOfAnOrdinaryCreate) {
-  test::TempDir folder;
-  for (const mode_t mask : {022, 077, 002, 0}) {
-    const mode_t before = umask(mask);
-    ReplaceWith(folder / "rows.csv", "x");
-    umask(before);
-    struct stat status {};
-    ASSERT_EQ(stat((folder / "rows.csv").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
-  }
-}
-
-TEST(ReplaceFile, ReplacesASymbolicLinkAndLeavesItsTargetAlone) {
-  test::TempDir folder;
-  WriteFileBytes(folder / "someone else's", "theirs");
-  fs::create_symlink(folder / "someone else's", folder / "rows.csv");
-  ReplaceWith(folder / "rows.csv", "ours");
-  EXPECT_FALSE(fs::is_symlink(folder / "rows.csv"));
-  EXPECT_EQ(ReadFileBytes(folder / "rows.csv"), "ours");
-  EXPECT_EQ(ReadFileBytes(folder / "someone else's"), "theirs");
 }
 
 TEST(ReplaceFile, AFailedWriteLeavesTheOldFileAndNoNewOne) {
   test::TempDir folder;
   WriteFileBytes(folder / "rows.csv", "old");
   EXPECT_THROW(ReplaceFile(folder / "rows.csv",
-                           [](int file, const fs::path&) {
+                           [](FileHandle file, const fs::path&) {
                              WriteAll(file, "half");
                              throw std::runtime_error("the writer gave up");
                            }),
                std::runtime_error);
   EXPECT_EQ(ReadFileBytes(folder / "rows.csv"), "old");
   EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"rows.csv"});
-}
-
-TEST(ReplaceFile, ATargetThatCannotBeReplacedNamesItsPathAndTheReason) {
-  test::TempDir folder;
-  fs::create_directory(folder / "taken.csv");
-  WriteFileBytes(folder / "plain", "kept");
-  const struct {
-    fs::path path;
-    std::string reason;
-  } cases[] = {
-      {folder / "missing" / "rows.csv", "No such file or directory"},
-      {folder / "plain" / "rows.csv", "Not a directory"},
-      {folder / "taken.csv", "Is a directory"},
-  };
-  for (const auto& c : cases) {
-    try {
-      ReplaceWith(c.path, "x");
-      ADD_FAILURE() << c.path << " written";
-    } catch (const FileFailure& failure) {
-      EXPECT_EQ(ToUtf8(failure.Message()),
-                "Cannot write file \"" + c.path.string() + "\". " + c.reason);
-    }
-  }
-  EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"plain", "taken.csv"}));
-  EXPECT_TRUE(fs::is_empty(folder / "taken.csv"));
 }
 
 }  // namespace

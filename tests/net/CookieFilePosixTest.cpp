@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "net/CookieFile.h"
+#include "platform/FileFailure.h"
+#include "platform/Utf.h"
+#include "support/TempDir.h"
+
+namespace velkor {
+namespace {
+
+using namespace std::chrono;
+
+constexpr char kSecret[] = "s3cr3tV4lue";
+
+class CookieFileReadPosixTest : public testing::Test {
+ protected:
+  std::string Refusal(const std::filesystem::path& path) {
+    try {
+      ReadCookieFile(path);
+    } catch (const Failure& failure) {
+      return ToUtf8(failure.Message());
+    }
+    return "(read)";
+  }
+  test::TempDir folder_;
+};
+
+TEST_F(CookieFileReadPosixTest, RefusesWhatIsNotARegularFile) {
+  const std::filesystem::path fifo = folder_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder_ / "zero");
+  for (const std::filesystem::path& path : {fifo, folder_.Path(), folder_ / "zero"}) {
+    EXPECT_EQ(Refusal(path),
+              "Cannot read the cookie file \"" + path.string() + "\". It is not a regular file.");
+  }
+  const std::filesystem::path missing = folder_ / "missing.txt";
+  EXPECT_EQ(Refusal(missing),
+            "Cannot read the cookie file \"" + missing.string() + "\". No such file or directory");
+}
+
+}  // namespace
+}  // namespace velkor
