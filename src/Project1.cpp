@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "app/SearchEndpoint.h"
 #include "harvest/MarketSettings.h"
 #include "net/CookieFile.h"
+#include "platform/PathText.h"
 #include "platform/Utf.h"
 #include "platform/Wine.h"
 #include "ui/Desktop.h"
@@ -70,7 +70,8 @@ int main(int argc, char* argv[]) {
   std::vector<velkor::Cookie> cookies;
   if (parser.isSet(cookieFile)) {
     try {
-      cookies = velkor::ReadCookieFile(QFile::encodeName(parser.value(cookieFile)).toStdString());
+      cookies =
+          velkor::ReadCookieFile(velkor::PathFromUtf16(parser.value(cookieFile).toStdU16String()));
     } catch (const velkor::Failure& failure) {
       std::fprintf(stderr, "Project1: %s\n", failure.what());
       return kUsageError;

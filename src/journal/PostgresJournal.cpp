@@ -99,7 +99,7 @@ std::string Number(int value) {
 // This machine and process, and the server's process for the connection,
 // which no other live connection shares.
 std::string WorkerName(PostgresConnection& connection) {
-  return MachineName() + ":" + std::to_string(ProcessNumber()) + "/" +
+  return MachineName() + ":" + std::to_string(ThisProcessId()) + "/" +
          *connection.Execute("SELECT pg_backend_pid()").Value(0, 0);
 }
 

@@ -55,11 +55,11 @@ FileHandle CreateTemporary(const std::filesystem::path& path, std::filesystem::p
 
 void ReplaceFile(
     const std::filesystem::path& path,
-    const std::function<void(FileHandle file, const std::filesystem::path& temporary)>& write) {
+    const std::function<void(FileHandle file, const std::filesystem::path& temporary)>& fill) {
   std::filesystem::path temporary;
   FileHandle file = CreateTemporary(path, temporary);
   try {
-    write(file, temporary);
+    fill(file, temporary);
     if (const int error = SyncFile(file); error != 0)
       Fail(path, error);
     const int closed = CloseFile(file);

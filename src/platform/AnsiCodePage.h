@@ -10,8 +10,7 @@ namespace velkor {
 // The 8-bit code page that stands for the system's ANSI code page: on Windows
 // the one GetACP() names, converted by Windows itself; elsewhere the character
 // set of the process's locale (LC_CTYPE), UTF-8 where that is plain ASCII.
-// Tests hand in others by name; those ICU converts everywhere. System() is the
-// platform's side (AnsiCodePagePosix.cpp, AnsiCodePageWindows.cpp).
+// Tests hand in others by name; those ICU converts everywhere.
 class AnsiCodePage {
  public:
   // Decided on first use from the locale the process has set by then.

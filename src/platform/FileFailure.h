@@ -23,8 +23,7 @@ FileFailure FileFailureOf(std::string_view what, const std::filesystem::path& pa
 // not a plain file where one is needed.
 inline constexpr std::u16string_view kNotARegularFile = u"Not a regular file";
 
-// The same with the system's reason for one of its error numbers
-// (SystemErrorText).
+// The same with the system's reason for an errno value, in the locale's words.
 FileFailure FileFailureOf(std::string_view what, const std::filesystem::path& path, int error);
 
 }  // namespace velkor

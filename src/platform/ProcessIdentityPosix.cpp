@@ -10,8 +10,8 @@ std::string MachineName() {
   return host;
 }
 
-std::int64_t ProcessNumber() {
-  return getpid();
+long ThisProcessId() {
+  return static_cast<long>(::getpid());
 }
 
 }  // namespace velkor

@@ -14,8 +14,8 @@ std::string MachineName() {
   return ToUtf8(std::u16string(name, name + length));
 }
 
-std::int64_t ProcessNumber() {
-  return GetCurrentProcessId();
+long ThisProcessId() {
+  return static_cast<long>(GetCurrentProcessId());
 }
 
 }  // namespace velkor

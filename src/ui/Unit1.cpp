@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -11,7 +10,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
-#include <filesystem>
 #include <thread>
 
 #include "app/ResultListRows.h"
@@ -21,6 +19,7 @@
 #include "harvest/SearchFilters.h"
 #include "platform/DesktopFonts.h"
 #include "platform/Failure.h"
+#include "platform/PathText.h"
 #include "ui/MessageBoxes.h"
 #include "ui/QtText.h"
 #include "ui/ResultListModel.h"
@@ -329,7 +328,7 @@ void TForm1::Button5Click() {
     ShowErrorBox(*desktop_, this, u"这不是文本文件"_s);
     return;
   }
-  KeywordFile file(std::filesystem::path(QFile::encodeName(*chosen).toStdString()));
+  KeywordFile file(PathFromUtf16(ToU16String(*chosen)));
   Edit1->clear();
   std::u16string list;
   try {
