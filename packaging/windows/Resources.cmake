@@ -10,6 +10,8 @@ endforeach()
 add_custom_command(OUTPUT ${VELKOR_ICON}
   COMMAND ${PROJECT_SOURCE_DIR}/tools/windows/make-ico ${VELKOR_ICON} ${icon_pngs}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/windows/make-ico ${icon_pngs} VERBATIM)
+# Made here, used by the programs' folders.
+add_custom_target(velkor_icon DEPENDS ${VELKOR_ICON})
 
 # velkor_windows_resources(TARGET DESCRIPTION): the icon and the version
 # information, with DESCRIPTION as the file's description, in TARGET's .exe.
@@ -20,4 +22,5 @@ function(velkor_windows_resources target description)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/version.rc.in ${rc} @ONLY)
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${VELKOR_ICON})
   target_sources(${target} PRIVATE ${rc})
+  add_dependencies(${target} velkor_icon)
 endfunction()

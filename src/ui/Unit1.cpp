@@ -114,8 +114,12 @@ void TForm1::SetUpWindow() {
   setFont(font);
   StatusBar1->setFont(statusBarFont);
 
-  const QRect screenArea = screen()->geometry();
-  move(screenArea.center() - rect().center());
+  // The whole window is centred, title bar and borders too: made now, the
+  // native window knows its frame where the system draws one (Windows).
+  winId();
+  QRect frame = frameGeometry();
+  frame.moveCenter(screen()->geometry().center());
+  move(frame.topLeft());
 }
 
 void TForm1::SetUpListView1() {
