@@ -113,6 +113,9 @@ TEST_F(KeywordImportTest, ANameWithoutTxtIsRejectedAndKeepsTheList) {
   EXPECT_EQ(box.buttons, QMessageBox::Ok);
 }
 
+// The system's own failure texts, and the open files counted in /proc: Linux's.
+// On Windows the file pieces' own tests show CreateFileW's failures.
+#ifndef _WIN32
 TEST_F(KeywordImportTest, AFileThatCannotBeOpenedShowsTheFailureAndKeepsTheList) {
   std::filesystem::create_directory(dir_ / "folder.txt");
   const struct {
@@ -148,6 +151,7 @@ TEST_F(KeywordImportTest, AFailedReadShowsTheFailureAndClosesTheFile) {
   EXPECT_TRUE(desktop_->boxes.front().text.startsWith("Cannot read file \"" + Path("memory.txt")));
   EXPECT_EQ(OpenFileCount(), openFiles);
 }
+#endif
 
 }  // namespace
 }  // namespace velkor::test

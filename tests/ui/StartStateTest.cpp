@@ -142,8 +142,13 @@ TEST_F(StartStateTest, TheWindowIsFixedCentredAndTitled) {
   EXPECT_TRUE(form_.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(form_.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(form_.windowFlags() & Qt::WindowSystemMenuHint);
+#ifndef _WIN32
+  // The offscreen screen of the tests; the minimal plugin's on Windows is smaller
+  // than the window.
   EXPECT_EQ(form_.screen()->geometry().size(), QSize(1280, 800));
   EXPECT_EQ(form_.geometry(), QRect(199, 148, 881, 503));
+#endif
+  EXPECT_EQ(form_.frameGeometry().center(), form_.screen()->geometry().center());
   EXPECT_FALSE(form_.windowIcon().isNull());
   EXPECT_EQ(form_.font().pixelSize(), 11);
 #ifdef _WIN32
