@@ -60,8 +60,9 @@ void WriteXlsxFile(std::u16string_view path, std::span<const SheetToWrite> sheet
       lxw_workbook_options options{};
       // Rows go to a temporary file as they are written instead of staying in memory.
       options.constant_memory = LXW_TRUE;
-      // The library takes a UTF-8 file name on every system.
-      WorkbookHandle workbook(workbook_new_opt(Utf8Of(temporary).c_str(), &options));
+      // The library opens the file with fopen: a mingw-w64 build of it takes an
+      // ANSI code page's name there.
+      WorkbookHandle workbook(workbook_new_opt(NarrowPathOf(temporary).c_str(), &options));
       if (!workbook) {
         throw AutomationFailure(u"Cannot create the workbook \"" + std::u16string(path) + u"\"");
       }

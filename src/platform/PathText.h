@@ -16,4 +16,9 @@ std::u16string Utf16Of(const std::filesystem::path& path);
 std::filesystem::path PathFromUtf8(std::string_view text);
 std::filesystem::path PathFromUtf16(std::u16string_view text);
 
+// An existing file's path as a library's 8-bit file calls (fopen) take it:
+// the bytes themselves on POSIX; on Windows the ANSI code page's text, with
+// the short (8.3) names of the parts that the code page cannot hold.
+std::string NarrowPathOf(const std::filesystem::path& path);
+
 }  // namespace velkor

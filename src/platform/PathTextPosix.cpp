@@ -19,4 +19,8 @@ std::filesystem::path PathFromUtf16(std::u16string_view text) {
   return std::filesystem::path(ToUtf8(text));
 }
 
+std::string NarrowPathOf(const std::filesystem::path& path) {
+  return path.native();
+}
+
 }  // namespace velkor
