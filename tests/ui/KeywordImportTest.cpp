@@ -72,6 +72,18 @@ TEST_F(KeywordImportTest, ReadsAFileInTheAnsiCodePage) {
   EXPECT_TRUE(desktop_->boxes.empty());
 }
 
+#ifdef _WIN32
+// The system's code page is GetACP's: 936 under Wine in the Chinese locale the
+// tests run in, as on a Chinese Windows.
+TEST_F(KeywordImportTest, ReadsAFileInTheCodePageOfGetAcp) {
+  form_.SetAnsiCodePage(AnsiCodePage::System());
+  // 女装, 男鞋 and 连衣裙 in code page 936, one a line.
+  Import(Write("936.txt", "\xC5\xAE\xD7\xB0\r\n\xC4\xD0\xD0\xAC\r\n\xC1\xAC\xD2\xC2\xC8\xB9\r\n"));
+  EXPECT_EQ(edit1_->text(), "女装|男鞋|连衣裙");
+  EXPECT_TRUE(desktop_->boxes.empty());
+}
+#endif
+
 TEST_F(KeywordImportTest, DropsLoneCrsAndStopsAt1A) {
   const struct {
     std::string bytes;
