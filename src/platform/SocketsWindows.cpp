@@ -1,7 +1,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <cwchar>
 #include <mutex>
+#include <string>
 
 #include "platform/Sockets.h"
 
@@ -22,23 +24,28 @@ void StartWinsock() {
 
 bool IsIpAddressText(IpFamily family, const std::string& text) {
   StartWinsock();
-  unsigned char address[sizeof(in6_addr)];
-  return inet_pton(family == IpFamily::V4 ? AF_INET : AF_INET6, text.c_str(), address) == 1;
+  const std::wstring wide(text.begin(), text.end());
+  unsigned char address[sizeof(IN6_ADDR)];
+  return InetPtonW(family == IpFamily::V4 ? AF_INET : AF_INET6, wide.c_str(), address) == 1;
 }
 
+// The host is ASCII (an IDN is punycode by now), so widening it is exact.
 std::optional<std::string> FirstIpv4AddressOf(const std::string& host) {
   StartWinsock();
-  addrinfo hints{};
+  const std::wstring wide(host.begin(), host.end());
+  ADDRINFOW hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+  ADDRINFOW* found = nullptr;
+  if (GetAddrInfoW(wide.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
     return std::nullopt;
-  char text[INET_ADDRSTRLEN] = {};
-  const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-  const bool converted = inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
-  freeaddrinfo(found);
-  return converted ? std::optional<std::string>(text) : std::nullopt;
+  wchar_t text[INET_ADDRSTRLEN] = {};
+  auto* address = reinterpret_cast<SOCKADDR_IN*>(found->ai_addr);
+  const bool converted = InetNtopW(AF_INET, &address->sin_addr, text, INET_ADDRSTRLEN) != nullptr;
+  FreeAddrInfoW(found);
+  if (!converted)
+    return std::nullopt;
+  return std::string(text, text + wcslen(text));
 }
 
 SocketHandle OpenUninheritedSocket(int family, int type, int protocol) {

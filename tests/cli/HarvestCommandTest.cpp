@@ -118,6 +118,9 @@ TEST_F(HarvestCommandTest, CsvHoldsTheCaptionsThenTheRowsAndStatusLinesGoToStand
 // way is given up, its entry gives no row, no request starts later than a
 // second after the signal, and the rows so far are written.
 TEST_F(HarvestCommandTest, AStopSignalAbandonsTheRunAtOnceAndWritesTheRowsSoFar) {
+  if (kHarvestUnderWine)
+    GTEST_SKIP() << "under Wine: a signal to the Wine process is no console event "
+                    "(StopRequestsWindowsTest calls the handler)";
   using Clock = std::chrono::steady_clock;
   constexpr std::size_t kHeldRequest = 4;  // the results page, then three shops' pages
   const struct {
@@ -312,6 +315,8 @@ TEST_F(HarvestCommandTest, ACookieFileSignsInTheFirstRequestAndAMalformedOneIsRe
 }
 
 TEST_F(HarvestCommandTest, UsageErrorsEndWith2BeforeAnyRequest) {
+  if (kHarvestUnderWine)
+    GTEST_SKIP() << "under Wine: Windows words the system's reasons its own way";
   std::ofstream(folder_ / "keywords.doc") << "女装\n";
   std::filesystem::create_directory(folder_ / "folder.csv");
   const struct {
@@ -364,6 +369,9 @@ TEST_F(HarvestCommandTest, UsageErrorsEndWith2BeforeAnyRequest) {
 }
 
 TEST_F(HarvestCommandTest, AKeywordFileIsReadAsTheWindowImportsIt) {
+  if (kHarvestUnderWine)
+    GTEST_SKIP() << "under Wine: Windows reads the file in code page 936 (WindowsHarvestTest reads "
+                    "one in it)";
   std::ofstream(folder_ / "keywords.TXT", std::ios::binary) << "连衣裙\r\nT恤";
   const StandInMarketplace marketplace(MarketplaceOptions());
   Program run(HarvestCommand(marketplace, {"--pages", "1", "--keyword-file", "keywords.TXT",
@@ -400,6 +408,8 @@ TEST_F(HarvestCommandTest, TheCsvDefusesFormulasUnlessRawCsvIsGiven) {
 }
 
 TEST_F(HarvestCommandTest, OnATerminalOneLineIsRedrawnAndEndsWithTheSummary) {
+  if (kHarvestUnderWine)
+    GTEST_SKIP() << "under Wine: a Unix terminal is no Windows console";
   const StandInMarketplace marketplace(MarketplaceOptions());
   std::vector<std::string> command = {"/usr/bin/python3", VELKOR_TEST_SOURCE "/run_in_pty.py"};
   for (std::string& argument :

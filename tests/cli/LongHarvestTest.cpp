@@ -252,6 +252,8 @@ TEST_F(LongHarvestTest, AJournalThatIsNotThisHarvestsIsRefusedBeforeAnyRequest) 
 // program: root may write anywhere. A journal that could not keep the next
 // entry says so before any request, whether it is to be made or resumed.
 TEST_F(LongHarvestTest, AJournalThatCannotBeWrittenEndsWith1BeforeAnyRequest) {
+  if (kHarvestUnderWine)
+    GTEST_SKIP() << "under Wine: Unix file modes";
   namespace fs = std::filesystem;
   StandInMarketplace::Options options = Market();
   options.failingKeyword = u"T恤";
@@ -303,6 +305,8 @@ TEST_F(LongHarvestTest, AJournalThatCannotBeWrittenEndsWith1BeforeAnyRequest) {
 // a line that names the journal; the rows so far are written and stay in the
 // journal, and the harvest resumes from there to one uninterrupted run's rows.
 TEST_F(LongHarvestTest, ADiskThatFillsDuringTheRunEndsWith1AndKeepsTheRowsSoFar) {
+  if (kHarvestUnderWine)
+    GTEST_SKIP() << "under Wine: a tmpfs in a mount namespace";
   if (RunShellCommand("unshare --user --map-root-user --mount true 2>&1").Status != 0)
     GTEST_SKIP() << "this system gives no mount namespace for a small tmpfs";
   const StandInMarketplace marketplace(Market());

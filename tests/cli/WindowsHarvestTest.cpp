@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "HarvestCommand.h"
 #include "Program.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/PathText.h"
 #include "platform/Utf.h"
 #include "support/FileBytes.h"
@@ -114,6 +116,25 @@ TEST_F(WindowsHarvestTest, ACsvOnStandardOutputKeepsItsOwnBytes) {
       << lastError_;
   EXPECT_NE(onLinux.find("\r\n"), std::string::npos);
   EXPECT_EQ(lastOutput_, onLinux) << "no CR added before the CSV's own CR LF";
+}
+
+// Windows reads it in the ANSI code page, 936 here.
+TEST_F(WindowsHarvestTest, ReadsAKeywordFileInTheAnsiCodePageOfAChineseWindows) {
+  StandInMarketplace marketplace(Market());
+  fs::create_directories(folder_ / "windows");
+  std::ofstream(folder_ / "windows" / "keys.txt", std::ios::binary)
+      << AnsiCodePage("GBK").Encode(u"女装\r\nT恤\r\n");
+  ASSERT_EQ(RunToEnd(WindowsCommand(marketplace, {"--pages", "1", "--keyword-file", "keys.txt",
+                                                  "--output", "rows.csv"}),
+                     "windows"),
+            0)
+      << lastError_;
+  ASSERT_EQ(
+      RunToEnd(HarvestCommand(marketplace, {"--pages", "1", "--output", "rows.csv", kKeywords}),
+               "linux"),
+      0)
+      << lastError_;
+  EXPECT_EQ(Bytes("windows/rows.csv"), Bytes("linux/rows.csv"));
 }
 
 // TerminateProcess's equivalent under Wine: the Wine process is killed.

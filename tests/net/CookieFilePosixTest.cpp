@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -12,10 +11,6 @@
 
 namespace velkor {
 namespace {
-
-using namespace std::chrono;
-
-constexpr char kSecret[] = "s3cr3tV4lue";
 
 class CookieFileReadPosixTest : public testing::Test {
  protected:

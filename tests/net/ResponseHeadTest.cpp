@@ -81,6 +81,8 @@ TEST(AllowsReuse, RefusesOnAClosingConnectionOrProxyConnectionHeader) {
 TEST(SocketErrorMessage, CarriesTheWinSockNumberAndText) {
   EXPECT_EQ(SocketErrorMessage(11001), u"Socket Error # 11001\r\nHost not found.");
   EXPECT_EQ(SocketErrorMessage(10061), u"Socket Error # 10061\r\nConnection refused.");
+  EXPECT_EQ(SocketErrorMessage(10054), u"Socket Error # 10054\r\nConnection reset by peer.");
+  EXPECT_EQ(SocketErrorMessage(10060), u"Socket Error # 10060\r\nConnection timed out.");
   EXPECT_EQ(SocketErrorMessage(12345), u"Socket Error # 12345\r\n");
 }
 

@@ -1,12 +1,7 @@
 #include "support/ScriptedServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 #include <system_error>
 
@@ -31,12 +26,12 @@ bool HasFraming(const std::vector<std::string>& headerLines) {
 
 }  // namespace
 
-ScriptedConnection::ScriptedConnection(ScriptedServer& server, int socket, int number)
+ScriptedConnection::ScriptedConnection(ScriptedServer& server, TestSocket socket, int number)
     : server_(server), socket_(socket), number_(number) {}
 
 ScriptedConnection::~ScriptedConnection() {
-  if (socket_ >= 0)
-    close(socket_);
+  if (socket_ != kNoTestSocket)
+    CloseTestSocket(socket_);
 }
 
 std::optional<std::string> ScriptedConnection::ReadRequest() {
@@ -48,11 +43,11 @@ std::optional<std::string> ScriptedConnection::ReadRequest() {
       server_.Record(request);
       return request;
     }
-    if (socket_ < 0)
+    if (socket_ == kNoTestSocket)
       return std::nullopt;
     server_.Await(socket_, POLLIN, std::nullopt);
     char buffer[16384];
-    const ssize_t received = recv(socket_, buffer, sizeof buffer, 0);
+    const long received = Receive(socket_, buffer, sizeof buffer);
     if (received <= 0)
       return std::nullopt;
     pending_.append(buffer, static_cast<size_t>(received));
@@ -61,12 +56,12 @@ std::optional<std::string> ScriptedConnection::ReadRequest() {
 
 bool ScriptedConnection::Send(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (socket_ < 0)
+    if (socket_ == kNoTestSocket)
       return false;
     server_.Await(socket_, POLLOUT, std::nullopt);
     // Never blocks in the call, so a stop ends a client that reads no more.
-    const ssize_t sent = send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+    const long sent = SendNow(socket_, bytes.data(), bytes.size());
+    if (sent < 0 && RetryLater())
       continue;
     if (sent <= 0)
       return false;
@@ -86,72 +81,60 @@ void ScriptedConnection::Trickle(std::string_view bytes, size_t piece,
 }
 
 void ScriptedConnection::Stall(std::chrono::milliseconds duration) {
-  if (server_.Await(server_.stopPipe_[0], POLLIN, duration))
+  if (server_.Await(server_.stopSockets_[0], POLLIN, duration))
     throw ServerStopped{};
 }
 
 bool ScriptedConnection::AwaitClose(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (socket_ >= 0) {
+  while (socket_ != kNoTestSocket) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !server_.Await(socket_, POLLIN, left))
       return false;
     char buffer[16384];
-    if (recv(socket_, buffer, sizeof buffer, 0) <= 0)
+    if (Receive(socket_, buffer, sizeof buffer) <= 0)
       return true;
   }
   return true;
 }
 
 void ScriptedConnection::Close() {
-  if (socket_ >= 0)
-    close(socket_);
-  socket_ = -1;
+  if (socket_ != kNoTestSocket)
+    CloseTestSocket(socket_);
+  socket_ = kNoTestSocket;
 }
 
 void ScriptedConnection::Reset() {
-  if (socket_ < 0)
+  if (socket_ == kNoTestSocket)
     return;
-  const linger abortive{1, 0};
-  setsockopt(socket_, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
-  Close();
+  ResetTestSocket(socket_);
+  socket_ = kNoTestSocket;
 }
 
 ScriptedServer::ScriptedServer(Script script, int port, Connections connections)
     : script_(std::move(script)), mode_(connections) {
-  if (pipe(stopPipe_) != 0)
-    FailWithErrno("pipe");
-  // Not blocking: a client that goes between the wait and accept4 leaves
+  MakeSocketPair(stopSockets_);
+  // Not blocking: a client that goes between the wait and the accept leaves
   // nothing to accept.
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listener_ < 0)
+  listener_ = OpenTcpSocket(false);
+  if (listener_ == kNoTestSocket)
     FailWithErrno("socket");
-  // A fixed port can be taken again at once after the last server on it ended.
-  const int reuse = 1;
-  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  socklen_t length = sizeof address;
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      listen(listener_, 16) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+  port_ = ListenOnLoopback(listener_, port);
+  if (port_ == 0)
     FailWithErrno("listen");
-  port_ = ntohs(address.sin_port);
   thread_ = std::thread([this] { Serve(); });
 }
 
 ScriptedServer::~ScriptedServer() {
   const char stop = 's';
-  (void)!write(stopPipe_[1], &stop, 1);
+  SendNow(stopSockets_[1], &stop, 1);
   thread_.join();
   for (std::thread& worker : workers_)
     worker.join();
-  close(listener_);
-  close(stopPipe_[0]);
-  close(stopPipe_[1]);
+  CloseTestSocket(listener_);
+  CloseTestSocket(stopSockets_[0]);
+  CloseTestSocket(stopSockets_[1]);
 }
 
 std::string ScriptedServer::Url(std::string_view path) const {
@@ -168,15 +151,15 @@ void ScriptedServer::Record(std::string request) {
   requests_.push_back(std::move(request));
 }
 
-bool ScriptedServer::Await(int socket, short events,
+bool ScriptedServer::Await(TestSocket socket, short events,
                            std::optional<std::chrono::milliseconds> limit) const {
-  pollfd waits[2] = {{socket, events, 0}, {stopPipe_[0], POLLIN, 0}};
+  SocketWait waits[2] = {WaitFor(socket, events), WaitFor(stopSockets_[0], POLLIN)};
   const int timeout = limit ? static_cast<int>(limit->count()) : -1;
   int ready = 0;
   do {
-    ready = poll(waits, 2, timeout);
-  } while (ready < 0 && errno == EINTR);
-  if (waits[1].revents != 0 && socket != stopPipe_[0])
+    ready = WaitForSockets(waits, 2, timeout);
+  } while (ready < 0 && RetryLater());
+  if (waits[1].revents != 0 && socket != stopSockets_[0])
     throw ServerStopped{};
   return ready > 0;
 }
@@ -185,8 +168,8 @@ void ScriptedServer::Serve() {
   try {
     for (;;) {
       Await(listener_, POLLIN, std::nullopt);
-      const int accepted = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (accepted < 0)
+      const TestSocket accepted = AcceptConnection(listener_);
+      if (accepted == kNoTestSocket)
         continue;
       if (mode_ == Connections::AtOnce)
         StartWorker(accepted, ++connections_);
@@ -197,12 +180,12 @@ void ScriptedServer::Serve() {
   }
 }
 
-void ScriptedServer::RunScript(int socket, int number) {
+void ScriptedServer::RunScript(TestSocket socket, int number) {
   ScriptedConnection connection(*this, socket, number);
   script_(connection);
 }
 
-void ScriptedServer::StartWorker(int socket, int number) {
+void ScriptedServer::StartWorker(TestSocket socket, int number) {
   JoinFinishedWorkers();
   workers_.emplace_back([this, socket, number] {
     try {

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/TestSocket.h"
+
 namespace velkor::test {
 
 class ScriptedServer;
@@ -18,7 +20,7 @@ class ScriptedServer;
 // the server is stopped.
 class ScriptedConnection {
  public:
-  ScriptedConnection(ScriptedServer& server, int socket, int number);
+  ScriptedConnection(ScriptedServer& server, TestSocket socket, int number);
   ~ScriptedConnection();
   ScriptedConnection(const ScriptedConnection&) = delete;
   ScriptedConnection& operator=(const ScriptedConnection&) = delete;
@@ -45,7 +47,7 @@ class ScriptedConnection {
 
  private:
   ScriptedServer& server_;
-  int socket_;
+  TestSocket socket_;
   int number_;
   std::string pending_;
 };
@@ -83,18 +85,19 @@ class ScriptedServer {
  private:
   friend class ScriptedConnection;
   void Serve();
-  void RunScript(int socket, int number);
+  void RunScript(TestSocket socket, int number);
   // On the server's thread, which alone touches workers_.
-  void StartWorker(int socket, int number);
+  void StartWorker(TestSocket socket, int number);
   void JoinFinishedWorkers();
   // Waits until the socket is ready for the events or the time is up; false when it is up.
-  bool Await(int socket, short events, std::optional<std::chrono::milliseconds> limit) const;
+  bool Await(TestSocket socket, short events, std::optional<std::chrono::milliseconds> limit) const;
   void Record(std::string request);
 
   Script script_;
   Connections mode_;
-  int listener_ = -1;
-  int stopPipe_[2] = {-1, -1};
+  TestSocket listener_ = kNoTestSocket;
+  // A write to the second wakes every wait on the first: the server stops.
+  TestSocket stopSockets_[2] = {kNoTestSocket, kNoTestSocket};
   int port_ = 0;
   std::atomic<int> connections_ = 0;
   mutable std::mutex mutex_;
