@@ -9,6 +9,7 @@
 #include "net/CookieFile.h"
 #include "platform/PathText.h"
 #include "platform/Utf.h"
+#include "platform/Wine.h"
 #include "ui/Desktop.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
@@ -25,6 +26,10 @@ void PrintLine(const QString& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Under Wine, Qt's default font engine for Windows draws no typed text in an
+  // edit box; DirectWrite does. A platform chosen by the caller stays.
+  if (velkor::RunsUnderWine() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "windows:fontengine=directwrite");
   QApplication application(argc, argv);
   QApplication::setApplicationVersion(QStringLiteral(VELKOR_VERSION));
 

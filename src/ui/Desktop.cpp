@@ -2,7 +2,10 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QProcess>
+#include <QWidget>
+
+#include "platform/ShellOpen.h"
+#include "ui/QtText.h"
 
 namespace velkor {
 
@@ -20,8 +23,8 @@ std::optional<QString> Desktop::RunSaveDialog(QFileDialog& dialog) {
   return RunOpenDialog(dialog);
 }
 
-void Desktop::OpenAddress(const QString& address) {
-  QProcess::startDetached(QStringLiteral("xdg-open"), {address});
+void Desktop::OpenAddress(const QWidget& owner, const QString& address) {
+  ShellOpen(ToU16String(address), static_cast<WindowHandle>(owner.window()->winId()));
 }
 
 }  // namespace velkor

@@ -5,6 +5,7 @@
 
 class QFileDialog;
 class QMessageBox;
+class QWidget;
 
 namespace velkor {
 
@@ -21,9 +22,9 @@ class Desktop {
   virtual std::optional<QString> RunOpenDialog(QFileDialog& dialog);
   // The path chosen to save to, or nothing when the user cancelled.
   virtual std::optional<QString> RunSaveDialog(QFileDialog& dialog);
-  // Hands the address unchanged to the default handler (xdg-open, started
-  // detached and without a shell); what becomes of it is the desktop's affair.
-  virtual void OpenAddress(const QString& address);
+  // Hands the address unchanged to the system's default handler, on behalf of
+  // the owner's window; what becomes of it is the desktop's affair.
+  virtual void OpenAddress(const QWidget& owner, const QString& address);
 };
 
 }  // namespace velkor

@@ -18,6 +18,7 @@
 #include "harvest/KeywordFile.h"
 #include "harvest/ResultColumns.h"
 #include "harvest/SearchFilters.h"
+#include "platform/DesktopFonts.h"
 #include "platform/Failure.h"
 #include "platform/PathText.h"
 #include "ui/MessageBoxes.h"
@@ -103,16 +104,24 @@ void TForm1::SetUpWindow() {
     icon.addFile(u":/icons/Project1-%1.png"_s.arg(size));
   setWindowIcon(icon);
 
-  // Tahoma where it is installed; the Chinese texts fall back to a CJK font.
-  QFont font(QStringLiteral("Tahoma"));
-  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("WenQuanYi Micro Hei")});
+  // Tahoma where it is installed; the Chinese texts fall back to the system's
+  // Chinese UI font.
+  QStringList families{QStringLiteral("Tahoma")};
+  for (const std::u16string& family : ChineseUiFontFamilies())
+    families.append(ToQString(family));
+  QFont font(families.front());
+  font.setFamilies(families);
   font.setPixelSize(kFontPixelSize);
   const QFont statusBarFont = StatusBar1->font();
   setFont(font);
   StatusBar1->setFont(statusBarFont);
 
-  const QRect screenArea = screen()->geometry();
-  move(screenArea.center() - rect().center());
+  // The whole window is centred, title bar and borders too: made now, the
+  // native window knows its frame where the system draws one (Windows).
+  winId();
+  QRect frame = frameGeometry();
+  frame.moveCenter(screen()->geometry().center());
+  move(frame.topLeft());
 }
 
 void TForm1::SetUpListView1() {
@@ -362,7 +371,7 @@ void TForm1::ListView1DblClick() {
   const int index = SelectedIndex();
   if (index == -1)
     return;
-  desktop_->OpenAddress(ToQString(results_.ShopAddress(index)));
+  desktop_->OpenAddress(*this, ToQString(results_.ShopAddress(index)));
 }
 
 void TForm1::MakeLastRowVisible() {

@@ -72,6 +72,18 @@ TEST_F(KeywordImportTest, ReadsAFileInTheAnsiCodePage) {
   EXPECT_TRUE(desktop_->boxes.empty());
 }
 
+#ifdef _WIN32
+// The system's code page is GetACP's: 936 under Wine in the Chinese locale the
+// tests run in, as on a Chinese Windows.
+TEST_F(KeywordImportTest, ReadsAFileInTheCodePageOfGetAcp) {
+  form_.SetAnsiCodePage(AnsiCodePage::System());
+  // 女装, 男鞋 and 连衣裙 in code page 936, one a line.
+  Import(Write("936.txt", "\xC5\xAE\xD7\xB0\r\n\xC4\xD0\xD0\xAC\r\n\xC1\xAC\xD2\xC2\xC8\xB9\r\n"));
+  EXPECT_EQ(edit1_->text(), "女装|男鞋|连衣裙");
+  EXPECT_TRUE(desktop_->boxes.empty());
+}
+#endif
+
 TEST_F(KeywordImportTest, DropsLoneCrsAndStopsAt1A) {
   const struct {
     std::string bytes;
@@ -113,6 +125,9 @@ TEST_F(KeywordImportTest, ANameWithoutTxtIsRejectedAndKeepsTheList) {
   EXPECT_EQ(box.buttons, QMessageBox::Ok);
 }
 
+// The system's own failure texts, and the open files counted in /proc: Linux's.
+// On Windows the file pieces' own tests show CreateFileW's failures.
+#ifndef _WIN32
 TEST_F(KeywordImportTest, AFileThatCannotBeOpenedShowsTheFailureAndKeepsTheList) {
   std::filesystem::create_directory(dir_ / "folder.txt");
   const struct {
@@ -148,6 +163,7 @@ TEST_F(KeywordImportTest, AFailedReadShowsTheFailureAndClosesTheFile) {
   EXPECT_TRUE(desktop_->boxes.front().text.startsWith("Cannot read file \"" + Path("memory.txt")));
   EXPECT_EQ(OpenFileCount(), openFiles);
 }
+#endif
 
 }  // namespace
 }  // namespace velkor::test

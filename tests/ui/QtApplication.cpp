@@ -13,14 +13,21 @@ namespace {
 class QtApplication : public ::testing::Environment {
  public:
   void SetUp() override {
+#ifdef _WIN32
+    // The Windows SDK's Qt has no offscreen plugin.
+    qputenv("QT_QPA_PLATFORM", "minimal");
+#else
     qputenv("QT_QPA_PLATFORM",
             "offscreen:configfile=" VELKOR_TEST_DATA "/ui/offscreen-1280x800.json");
+#endif
     application_ = std::make_unique<QApplication>(argc_, argv_);
     InitUiResources();
     Desktop desktop;
     ASSERT_TRUE(ApplyVisualStyle(QStringLiteral("Silver"), desktop));
   }
-  void TearDown() override { application_.reset(); }
+  void TearDown() override {
+    application_.reset();
+  }
 
  private:
   int argc_ = 1;

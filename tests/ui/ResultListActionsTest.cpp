@@ -213,6 +213,7 @@ TEST_P(OpenTest, OpensTheShopShownInTheRowAfterASort) {
   EXPECT_EQ(desktop_->openedAddresses,
             (std::vector<QString>{"https:// shop2.example.com/a b?x=1&y=\"2\"#f ",
                                   "http://店铺.example.com/%41", "https://shop1.example.com"}));
+  EXPECT_EQ(desktop_->openOwners, (std::vector<const QWidget*>(3, &form_)));
 }
 
 TEST_P(OpenTest, WithoutASelectedRowOpensNothing) {
@@ -225,6 +226,11 @@ TEST_P(OpenTest, WithoutASelectedRowOpensNothing) {
 TEST_F(ResultListActionsTest, MakeLastRowVisibleScrollsOnlyForARowWhollyOutOfView) {
   const int viewportHeight = list_->viewport()->height();
   const int rowHeight = list_->verticalHeader()->defaultSectionSize();
+#ifdef _WIN32
+  // The minimal plugin's font metrics leave no row shown in part.
+  if (viewportHeight % rowHeight == 0)
+    GTEST_SKIP() << "no row shown in part";
+#endif
   ASSERT_NE(viewportHeight % rowHeight, 0);
   const int partlyShownRow = viewportHeight / rowHeight;
   for (int row = 0; row <= partlyShownRow; ++row) {

@@ -142,11 +142,21 @@ TEST_F(StartStateTest, TheWindowIsFixedCentredAndTitled) {
   EXPECT_TRUE(form_.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(form_.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(form_.windowFlags() & Qt::WindowSystemMenuHint);
+#ifndef _WIN32
+  // The offscreen screen of the tests; the minimal plugin's on Windows is smaller
+  // than the window.
   EXPECT_EQ(form_.screen()->geometry().size(), QSize(1280, 800));
   EXPECT_EQ(form_.geometry(), QRect(199, 148, 881, 503));
+#endif
+  EXPECT_EQ(form_.frameGeometry().center(), form_.screen()->geometry().center());
   EXPECT_FALSE(form_.windowIcon().isNull());
   EXPECT_EQ(form_.font().pixelSize(), 11);
-  EXPECT_EQ(form_.font().families().value(0), QStringLiteral("Tahoma"));
+#ifdef _WIN32
+  const QStringList families{"Tahoma", "Microsoft YaHei UI", "SimSun"};
+#else
+  const QStringList families{"Tahoma", "WenQuanYi Micro Hei"};
+#endif
+  EXPECT_EQ(form_.font().families(), families);
 }
 
 // The window fills its lists from the table that velkor-harvest also reads,

@@ -52,7 +52,10 @@ class FakeDesktop : public Desktop {
   void RunBox(QMessageBox& box) override;
   std::optional<QString> RunOpenDialog(QFileDialog& dialog) override;
   std::optional<QString> RunSaveDialog(QFileDialog& dialog) override;
-  void OpenAddress(const QString& address) override { openedAddresses.push_back(address); }
+  void OpenAddress(const QWidget& owner, const QString& address) override {
+    openedAddresses.push_back(address);
+    openOwners.push_back(&owner);
+  }
 
   std::vector<SeenBox> boxes;
   std::vector<SeenOpenDialog> openDialogs;
@@ -62,6 +65,8 @@ class FakeDesktop : public Desktop {
   // The user's next choices in the save-file dialog; nothing is a cancel.
   std::deque<std::optional<QString>> saveDialogAnswers;
   std::vector<QString> openedAddresses;
+  // The window each address was opened for.
+  std::vector<const QWidget*> openOwners;
 };
 
 // The real window, shown on the offscreen screen, with the fake desktop.

@@ -1,0 +1,9 @@
+#include "platform/Wine.h"
+
+namespace velkor {
+
+bool RunsUnderWine() {
+  return false;
+}
+
+}  // namespace velkor
