@@ -27,6 +27,7 @@
 namespace velkor::test {
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using namespace std::chrono_literals;
@@ -460,6 +461,7 @@ TEST_F(SharedHarvestTest, AnUnavailableShopIsFetchedByTheNextRunOfTheWorkers) {
       workers.push_back(Start(command, name));
     for (const std::unique_ptr<Program>& worker : workers) {
       statuses.push_back(worker->Wait());
+      EXPECT_THAT(statuses.back(), AnyOf(0, 4)) << worker->StandardError();
       if (statuses.back() == 4) {
         EXPECT_THAT(worker->StandardError(),
                     HasSubstr("velkor-harvest: completed, except 1 shops whose pages could not be "
