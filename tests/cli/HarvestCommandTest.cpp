@@ -479,10 +479,10 @@ TEST_F(HarvestCommandTest, OnATerminalOneLineIsRedrawnAndEndsWithTheSummary) {
 // title holds control characters and escape sequences, unchanged in the file,
 // and two whose texts are formulas.
 // Standard error shows none of those characters.
+// Wine's Winsock ends a connection its peer resets as an orderly close (recv
+// gives 0, not WSAECONNRESET), so there the page reset half-way is closed
+// early, a failure that does not pass: asked once, and the run completes.
 TEST_F(HarvestCommandTest, AHostileMarketplaceGivesTheWellBehavedShopsAndNoControlCharacters) {
-  if (kHarvestUnderWine)
-    GTEST_SKIP() << "under Wine: the shop that stays unavailable does not stay so (ends 0, not 4); "
-                    "not yet looked into";
   StandInMarketplace::Options options;
   options.hostile = true;
   const StandInMarketplace marketplace(options);
@@ -491,7 +491,7 @@ TEST_F(HarvestCommandTest, AHostileMarketplaceGivesTheWellBehavedShopsAndNoContr
               folder_.Path());
   // The page reset half-way is the one whose failure passes: asked five times,
   // it leaves the run completed but for that shop.
-  ASSERT_EQ(run.Wait(), 4) << run.StandardError();
+  ASSERT_EQ(run.Wait(), kHarvestUnderWine ? 0 : 4) << run.StandardError();
 
   Rows expected = {Captions()};
   const Rows served = ServedRows(marketplace, {{u"女装", 0}});
@@ -515,10 +515,12 @@ TEST_F(HarvestCommandTest, AHostileMarketplaceGivesTheWellBehavedShopsAndNoContr
   EXPECT_EQ(ReadCsv("rows.csv"), expected);
 
   const std::string shown = run.StandardError();
-  constexpr std::size_t kWaits = 4;
-  EXPECT_EQ(Lines(shown).size(), kShopsHandled + 2 + kWaits + 1) << shown;
-  EXPECT_THAT(shown, HasSubstr("\nvelkor-harvest: completed, except 1 shops whose pages could not "
-                               "be fetched for now\n"));
+  const std::size_t waits = kHarvestUnderWine ? 0 : 4;
+  const std::size_t unavailable = kHarvestUnderWine ? 0 : 1;
+  EXPECT_EQ(Lines(shown).size(), kShopsHandled + 2 + waits + unavailable) << shown;
+  EXPECT_EQ(shown.find("\nvelkor-harvest: completed, except 1 shops whose pages could not "
+                       "be fetched for now\n") != std::string::npos,
+            unavailable == 1);
   EXPECT_EQ(shown.find('\x1b'), std::string::npos);
   EXPECT_TRUE(std::ranges::none_of(shown, [](unsigned char c) {
     return (c < 0x20 && c != '\n') || c == 0x7F;

@@ -181,18 +181,16 @@ TEST_F(LongHarvestTest, AFinishedJournalWritesItsRowsAgainWithoutARequest) {
 
 // A journal keeps a NUL as U+FFFD, so a keyword file with a NUL is searched
 // as its journal holds it, in every run: the same file again is the same
-// harvest, finished without a request.
+// harvest, finished without a request. Code page 936 has no U+FFFD, so
+// Windows sends its default character "?" in its place.
 TEST_F(LongHarvestTest, AKeywordWithANulIsSearchedAsTheJournalKeepsIt) {
-  if (kHarvestUnderWine)
-    GTEST_SKIP()
-        << "under Wine: the keyword with a NUL is not searched as kept; not yet looked into";
   std::ofstream(folder_ / "keywords.txt", std::ios::binary) << std::string("a\0b", 3);
   const StandInMarketplace marketplace(Market());
   const std::vector<std::string> harvest = {"--pages",        "1",           "--journal",
                                             kJournal,         "--output",    "rows.csv",
                                             "--keyword-file", "keywords.txt"};
   ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, harvest)), 0) << lastError_;
-  EXPECT_THAT(marketplace.ServedShops(u"a\uFFFDb", 0), Not(IsEmpty()));
+  EXPECT_THAT(marketplace.ServedShops(kHarvestUnderWine ? u"a?b" : u"a\uFFFDb", 0), Not(IsEmpty()));
   const std::size_t requests = marketplace.Log().size();
   ASSERT_EQ(RunToEnd(HarvestCommand(marketplace, harvest)), 0) << lastError_;
   EXPECT_EQ(marketplace.Log().size(), requests);

@@ -139,6 +139,9 @@ TEST_F(RetryHarvestTest, OneRowPerShopLeavesEveryEntryOfTheUnavailableShop) {
 // Ctrl-C or SIGTERM ends a wait at once; the entry is not handled, and a
 // resume fetches it.
 TEST_F(RetryHarvestTest, CtrlCOrSigtermEndsAWaitAndLeavesTheEntryForTheResume) {
+  if (kHarvestUnderWine)
+    GTEST_SKIP() << "under Wine: a signal to the Wine process is no console event "
+                    "(StopRequestsWindowsTest calls the handler)";
   const struct {
     int signal;
     int status;
@@ -183,6 +186,8 @@ TEST_F(RetryHarvestTest, AFailureOrAStopSignalGoesBeforeUnavailableShops) {
     int status;
   } cases[] = {{0, 1}, {SIGINT, 130}, {SIGTERM, 143}};
   for (const auto& c : cases) {
+    if (c.signal != 0 && kHarvestUnderWine)
+      continue;
     SCOPED_TRACE(c.status);
     StandInMarketplace::Options options = Market();
     const StandInMarketplace::ShopPlace failing{u"女装", 0, 1};
@@ -209,6 +214,9 @@ TEST_F(RetryHarvestTest, AFailureOrAStopSignalGoesBeforeUnavailableShops) {
         << "the shop used up its repeats first";
     EXPECT_THAT(run.StandardError(), Not(HasSubstr("completed, except")));
   }
+  if (kHarvestUnderWine)
+    GTEST_SKIP() << "under Wine: the stop signals' cases; a signal to the Wine process is no "
+                    "console event";
 }
 
 // Against a marketplace that throttles on a fixed schedule, the harvest waits
@@ -246,6 +254,8 @@ TEST_F(RetryHarvestTest, AThrottledHarvestEndsWithTheRowsOfAnUntroubledOne) {
 // On a terminal the progress line says that the run waits, for how long and
 // why, and counts the seconds down; no line of its own is printed.
 TEST_F(RetryHarvestTest, OnATerminalTheProgressLineShowsTheWait) {
+  if (kHarvestUnderWine)
+    GTEST_SKIP() << "under Wine: a Unix terminal is no Windows console";
   StandInMarketplace::Options options = Market();
   options.unavailableShop = StandInMarketplace::ShopPlace{u"女装", 0, 1};
   const StandInMarketplace marketplace(options);
