@@ -8,6 +8,7 @@
 
 #include "automation/Automation.h"
 #include "automation/AutomationServers.h"
+#include "automation/OpenWorkbook.h"
 #include "platform/Utf.h"
 #include "support/FailingWrites.h"
 #include "support/TempDir.h"
@@ -15,33 +16,11 @@
 namespace velkor {
 namespace {
 
-constexpr CallKind kGet = CallKind::Method | CallKind::PropertyGet;
-constexpr CallKind kPut = CallKind::PropertyPut;
-constexpr CallKind kMethod = CallKind::Method;
-
-// An application with one new workbook, reached the way an export reaches it.
-struct OpenWorkbook {
-  AutomationRef application = CreateAutomationObject(u"Excel.Application");
-  AutomationRef workbook = [this] {
-    Invoke(ObjectFrom(Invoke(application, u"Workbooks", kGet), u"Workbooks"), u"Add", kMethod);
-    return ObjectFrom(Invoke(application, u"Workbooks", kGet, {Positional(1)}), u"Workbooks");
-  }();
-  AutomationRef sheet =
-      ObjectFrom(Invoke(workbook, u"Worksheets", kGet, {Positional(1)}), u"Worksheets");
-
-  void SaveAs(const std::filesystem::path& path) {
-    Invoke(workbook, u"SaveAs", kMethod, {Named(u"FileName", FromUtf8(path.string()))});
-  }
-};
-
-std::u16string MessageOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const AutomationFailure& failure) {
-    return failure.Message();
-  }
-  return u"(no failure)";
-}
+using test::kGet;
+using test::kMethod;
+using test::kPut;
+using test::MessageOf;
+using test::OpenWorkbook;
 
 std::set<std::string> Names(const std::filesystem::path& folder) {
   std::set<std::string> names;
