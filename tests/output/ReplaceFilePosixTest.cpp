@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "output/FolderNames.h"
 #include "output/ReplaceFile.h"
 #include "platform/FileFailure.h"
 #include "platform/Files.h"
@@ -22,15 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::Names;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 void ReplaceWith(const fs::path& path, const std::string& bytes) {
   ReplaceFile(path, [&](FileHandle file, const fs::path&) { ASSERT_EQ(WriteAll(file, bytes), 0); });

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "output/FolderNames.h"
 #include "output/ReplaceFile.h"
 #include "platform/FileFailure.h"
 #include "platform/Files.h"
@@ -22,15 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::Names;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 TEST(ReplaceFile, FillsANewFileInTheTargetsFolderAndPutsItInPlace) {
   test::TempDir folder;
