@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harvest/KeywordFile.h"
+#include "harvest/KeywordFileFixture.h"
 #include "platform/FileFailure.h"
 #include "platform/Utf.h"
 #include "support/TempDir.h"
@@ -14,24 +15,7 @@
 namespace velkor {
 namespace {
 
-class KeywordFilePosixTest : public ::testing::Test {
- protected:
-  std::filesystem::path Write(const std::string& bytes, const std::string& name = "keys.txt") {
-    const std::filesystem::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
-  static std::vector<std::string> Lines(const std::filesystem::path& path) {
-    KeywordFile file(path);
-    std::vector<std::string> lines;
-    for (std::string line; file.ReadLine(line);)
-      lines.push_back(line);
-    return lines;
-  }
-
-  test::TempDir dir_;
-};
+class KeywordFilePosixTest : public test::KeywordFileFixture {};
 
 TEST_F(KeywordFilePosixTest, RefusesAnythingButARegularFileOfAtMost16MiBNamingIt) {
   const std::filesystem::path folder = dir_ / "folder.txt";

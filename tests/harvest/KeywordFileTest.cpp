@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "harvest/KeywordFile.h"
+#include "harvest/KeywordFileFixture.h"
 #include "platform/FileFailure.h"
 #include "platform/Utf.h"
 #include "support/TempDir.h"
@@ -12,30 +13,14 @@
 namespace velkor {
 namespace {
 
-class KeywordFileTest : public ::testing::Test {
+class KeywordFileTest : public test::KeywordFileFixture {
  protected:
-  std::filesystem::path Write(const std::string& bytes, const std::string& name = "keys.txt") {
-    const std::filesystem::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
-  static std::vector<std::string> Lines(const std::filesystem::path& path) {
-    KeywordFile file(path);
-    std::vector<std::string> lines;
-    for (std::string line; file.ReadLine(line);)
-      lines.push_back(line);
-    return lines;
-  }
-
   static std::u16string List(const std::filesystem::path& path, const AnsiCodePage& codePage) {
     KeywordFile file(path);
     std::u16string list;
     file.AppendLinesTo(list, codePage);
     return list;
   }
-
-  test::TempDir dir_;
 };
 
 TEST_F(KeywordFileTest, EndsLinesAtLfOrCrLfDropsLoneCrAndStopsAt1A) {
