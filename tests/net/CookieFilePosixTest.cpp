@@ -5,6 +5,7 @@
 #include <string>
 
 #include "net/CookieFile.h"
+#include "net/CookieFileReadFixture.h"
 #include "platform/FileFailure.h"
 #include "platform/Utf.h"
 #include "support/TempDir.h"
@@ -12,18 +13,7 @@
 namespace velkor {
 namespace {
 
-class CookieFileReadPosixTest : public testing::Test {
- protected:
-  std::string Refusal(const std::filesystem::path& path) {
-    try {
-      ReadCookieFile(path);
-    } catch (const Failure& failure) {
-      return ToUtf8(failure.Message());
-    }
-    return "(read)";
-  }
-  test::TempDir folder_;
-};
+class CookieFileReadPosixTest : public test::CookieFileReadFixture {};
 
 TEST_F(CookieFileReadPosixTest, RefusesWhatIsNotARegularFile) {
   const std::filesystem::path fifo = folder_ / "fifo";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "net/CookieFile.h"
+#include "net/CookieFileReadFixture.h"
 #include "platform/FileFailure.h"
 #include "platform/Utf.h"
 #include "support/TempDir.h"
@@ -106,18 +107,7 @@ TEST(CookieFileTest, AMalformedLineRefusesTheFileByItsNumberAndNothingOfItsConte
   }
 }
 
-class CookieFileReadTest : public testing::Test {
- protected:
-  std::string Refusal(const std::filesystem::path& path) {
-    try {
-      ReadCookieFile(path);
-    } catch (const Failure& failure) {
-      return ToUtf8(failure.Message());
-    }
-    return "(read)";
-  }
-  test::TempDir folder_;
-};
+class CookieFileReadTest : public test::CookieFileReadFixture {};
 
 TEST_F(CookieFileReadTest, ReadsARegularFileUpToItsLimit) {
   const std::filesystem::path path = folder_ / "cookies.txt";
