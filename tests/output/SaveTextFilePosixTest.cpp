@@ -9,6 +9,7 @@
 #include <string>
 
 #include "output/SaveTextFile.h"
+#include "output/SaveTextFileFailure.h"
 #include "platform/FileFailure.h"
 #include "platform/Utf.h"
 #include "support/FailingWrites.h"
@@ -21,25 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::FailureOf;
+using test::PathText;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
 
-std::u16string PathText(const fs::path& path) {
-  return FromUtf8(path.string());
-}
-
 std::ptrdiff_t OpenFileCount() {
   return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
-}
-
-// The message of the failure SaveTextFile raises, or "" when it raises none.
-std::u16string FailureOf(std::u16string_view text, const fs::path& path) {
-  try {
-    SaveTextFile(text, PathText(path));
-  } catch (const FileFailure& failure) {
-    return failure.Message();
-  }
-  return u"";
 }
 
 TEST(SaveTextFile, AFileThatCannotBeCreatedNamesItsPathAndReason) {

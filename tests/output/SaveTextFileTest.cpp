@@ -6,6 +6,7 @@
 #include <string>
 
 #include "output/SaveTextFile.h"
+#include "output/SaveTextFileFailure.h"
 #include "platform/FileFailure.h"
 #include "platform/PathText.h"
 #include "platform/Utf.h"
@@ -17,22 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::FailureOf;
+using test::PathText;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
-
-std::u16string PathText(const fs::path& path) {
-  return Utf16Of(path);
-}
-
-// The message of the failure SaveTextFile raises, or "" when it raises none.
-std::u16string FailureOf(std::u16string_view text, const fs::path& path) {
-  try {
-    SaveTextFile(text, PathText(path));
-  } catch (const FileFailure& failure) {
-    return failure.Message();
-  }
-  return u"";
-}
 
 TEST(SaveTextFile, WritesLittleEndianUnitsAfterAByteOrderMark) {
   struct Case {
