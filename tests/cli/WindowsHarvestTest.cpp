@@ -20,6 +20,7 @@
 #include "support/PostgresServer.h"
 #include "support/StandInMarketplace.h"
 #include "support/TempDir.h"
+#include "support/WinePath.h"
 #include "support/WorkbookReadBack.h"
 
 namespace velkor::test {
@@ -33,13 +34,6 @@ StandInMarketplace::Options Market() {
   StandInMarketplace::Options options;
   options.shopsPerPage = 5;
   return options;
-}
-
-// A Unix path as a Windows program names it under Wine: drive Z: is "/".
-std::string WindowsPath(const fs::path& path) {
-  std::string text = "Z:" + path.string();
-  std::replace(text.begin(), text.end(), '/', '\\');
-  return text;
 }
 
 // velkor-harvest.exe under Wine in the code page of a Chinese Windows (936),

@@ -15,6 +15,7 @@
 #include "support/FileBytes.h"
 #include "support/StandInMarketplace.h"
 #include "support/TempDir.h"
+#include "support/WinePath.h"
 #include "support/WorkbookReadBack.h"
 
 namespace velkor::test {
@@ -26,13 +27,6 @@ StandInMarketplace::Options Market() {
   StandInMarketplace::Options options;
   options.shopsPerPage = 5;
   return options;
-}
-
-// A Unix path as a Windows program names it under Wine: drive Z: is "/".
-std::string WindowsPath(const fs::path& path) {
-  std::string text = "Z:" + path.string();
-  std::replace(text.begin(), text.end(), '/', '\\');
-  return text;
 }
 
 struct Marketplace {
