@@ -16,12 +16,9 @@ namespace velkor {
 
 // A harvest that several workers share, in a PostgreSQL database: one
 // database, one harvest. The tables are the SQLite journal's, so that psql
-// reads them alike, and three more for the workers to agree on who does
-// what; kSchema in PostgresJournal.cpp is the one statement of them all:
-// PageClaims (who holds each results page, through which server process,
-// until when), ShopClaims (with --unique, who fetches each shop) and
-// HarvestState (whether a results page failed). RowNumber is NULL in Rows:
-// rows are numbered in harvest order when the output is written.
+// reads them alike, and more for the workers to agree on who does what: all
+// of them in sql/postgres-schema.sql, the session's functions in
+// sql/postgres-session.sql and every statement in sql/postgres-statements.sql.
 //
 // A worker claims the next free results page in harvest order with one
 // statement, with a lease that runs out lease after its last renewal; the claim
