@@ -69,6 +69,18 @@ auto PostgresJournal::Guarded(Work work) const {
   }
 }
 
+std::chrono::steady_clock::time_point PostgresJournal::Now() const {
+  return std::chrono::steady_clock::now() + clockMoved_;
+}
+
+void PostgresJournal::MoveClockForTests(std::chrono::milliseconds by) {
+  clockMoved_ += by;
+  Guarded([&] {
+    connection_->Configure(
+        {{"velkor.clock_offset", std::to_string(clockMoved_.count()) + " milliseconds"}});
+  });
+}
+
 // The parameters $1 to $3 that name this worker's claim on the page.
 std::vector<std::optional<std::string>> PostgresJournal::ClaimOf(const PagePlace& page) const {
   return {Number(page.KeywordIndex), Number(page.PageIndex), worker_};
@@ -203,7 +215,7 @@ void PostgresJournal::Join() {
 long long PostgresJournal::ClaimNext(Counted counted) {
   if (!joined_)
     Join();
-  const auto asked = std::chrono::steady_clock::now();
+  const auto asked = Now();
   const PostgresResult claim =
       Retried(kClaimNext, {worker_, LeaseSeconds(), counted == Counted::Yes ? "true" : "false"});
   if (claim.Boolean(0, 0, "HarvestState")) {
@@ -245,7 +257,7 @@ bool PostgresJournal::HandledBefore(const PagePlace& page, int entryNumber) {
 }
 
 bool PostgresJournal::LeaseStillHeld() {
-  if (std::chrono::steady_clock::now() - renewed_ <= lease_)
+  if (Now() - renewed_ <= lease_)
     return true;
   if (Guarded([&] { return RenewLease(Asked::Again); }))
     return true;
@@ -259,7 +271,7 @@ bool PostgresJournal::TakesShop(const std::u16string& shopUrl) {
   if (!settings_ || !settings_->Unique)
     return LeaseStillHeld();
   return Guarded([&] {
-    const auto asked = std::chrono::steady_clock::now();
+    const auto asked = Now();
     std::vector<std::optional<std::string>> parameters = ClaimOf(*held_);
     parameters.insert(parameters.end(), {LeaseSeconds(), ToUtf8(shopUrl), Number(entryInHand_)});
     const PostgresResult taken = Retried(kTakeShop, parameters);
@@ -314,7 +326,7 @@ void PostgresJournal::PageHeldBack(const PagePlace& page) {
 
 // False when the lease has run out, and the page is no longer this worker's.
 bool PostgresJournal::RenewLease(Asked asked) {
-  const auto sent = std::chrono::steady_clock::now();
+  const auto sent = Now();
   std::vector<std::optional<std::string>> claim = ClaimOf(*held_);
   claim.push_back(LeaseSeconds());
   const bool holds = (asked == Asked::Again ? Retried(kRenewLease, claim)
@@ -329,7 +341,7 @@ void PostgresJournal::EntryHandled(const HandledEntry& entry) {
   if (held_ != entry.Page)
     return;
   const bool lastOfPage = entry.EntryNumber >= entriesToHandle_ && !entryLeft_;
-  const auto asked = std::chrono::steady_clock::now();
+  const auto asked = Now();
   std::vector<std::optional<std::string>> parameters = ClaimOf(entry.Page);
   parameters.insert(parameters.end(),
                     {LeaseSeconds(), Number(entry.EntryNumber), ToUtf8(entry.ShopUrl),
@@ -371,7 +383,7 @@ void PostgresJournal::PageFinished(const PagePlace& page) {
 }
 
 void PostgresJournal::KeepAlive() noexcept {
-  if (!held_ || std::chrono::steady_clock::now() - renewed_ < lease_ / 5)
+  if (!held_ || Now() - renewed_ < lease_ / 5)
     return;
   // Once: the pump must not wait for a database that went away.
   try {

@@ -77,6 +77,11 @@ class PostgresJournal : public Journal {
   // server's keepalives on a silent connection all end well within it.
   static std::vector<std::pair<std::string, std::string>> SessionLimits(std::chrono::seconds lease);
 
+  // For tests of the lease, in place of waiting: moves this worker's clocks
+  // on by that much, its own and its session's "now" in the database
+  // (pg_temp.JournalNow).
+  void MoveClockForTests(std::chrono::milliseconds by);
+
  private:
   std::vector<std::optional<std::string>> ClaimOf(const PagePlace& page) const;
   std::string LeaseSeconds() const;
@@ -102,6 +107,9 @@ class PostgresJournal : public Journal {
   void HoldForNextRun(const PagePlace& page);
   template <class Work>
   auto Guarded(Work work) const;
+  // The worker's own clock, which the lease is checked by before a shop is
+  // requested.
+  std::chrono::steady_clock::time_point Now() const;
 
   std::unique_ptr<PostgresConnection> connection_;
   std::string worker_;
@@ -117,6 +125,7 @@ class PostgresJournal : public Journal {
   bool stopped_ = false;
   std::set<int> handledOnPage_;
   std::chrono::steady_clock::time_point renewed_;
+  std::chrono::milliseconds clockMoved_{0};
 };
 
 }  // namespace velkor

@@ -3,6 +3,13 @@
 
 -- name: SessionFunctions
 
+-- JournalNow: "now" for every statement, the database server's clock, so
+-- that the workers' clocks need not agree. velkor.clock_offset, an interval
+-- that only tests set, moves it on for the session.
+CREATE FUNCTION pg_temp.JournalNow() RETURNS timestamptz
+LANGUAGE sql VOLATILE AS
+'SELECT clock_timestamp() + coalesce(nullif(current_setting(''velkor.clock_offset'', true), ''''), ''0'')::interval';
+
 -- ClaimHolds: a claim holds while its lease has not run out and its worker's
 -- connection is still open. A worker that dies with its machine up closes its
 -- connection, so its page is free at once; one whose machine or network is
@@ -10,7 +17,7 @@
 -- NULL does not hold.
 CREATE FUNCTION pg_temp.ClaimHolds(expires timestamptz, backend integer) RETURNS boolean
 LANGUAGE sql VOLATILE AS
-'SELECT coalesce(expires > clock_timestamp() AND backend IN (SELECT pid FROM pg_stat_activity), false)';
+'SELECT coalesce(expires > pg_temp.JournalNow() AND backend IN (SELECT pid FROM pg_stat_activity), false)';
 
 -- InHarvest: whether a page is one of the harvest's. Anyone who may write to
 -- the database may add a page, or rows of one, that the harvest does not

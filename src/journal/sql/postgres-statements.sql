@@ -1,7 +1,7 @@
 -- The statements of a shared journal (PostgresJournal); its tables are in
--- postgres-schema.sql, and pg_temp's functions in postgres-session.sql. A
--- lease is in seconds; a worker's claim on a page is named by the page's
--- keyword and page and the worker.
+-- postgres-schema.sql, and pg_temp's functions in postgres-session.sql. "Now"
+-- is pg_temp.JournalNow() and nothing else. A lease is in seconds; a worker's
+-- claim on a page is named by the page's keyword and page and the worker.
 
 -- name: CreationLock
 -- Any number, the same in every worker: the lock under which the first makes
@@ -87,7 +87,7 @@ Next AS (
   ORDER BY c.KeywordIndex, c.PageIndex LIMIT 1 FOR UPDATE SKIP LOCKED),
 Claimed AS (
   UPDATE PageClaims c SET Worker = $1, Backend = pg_backend_pid(),
-    ClaimExpires = clock_timestamp() + make_interval(secs => $2::integer)
+    ClaimExpires = pg_temp.JournalNow() + make_interval(secs => $2::integer)
   FROM Next WHERE c.KeywordIndex = Next.KeywordIndex AND c.PageIndex = Next.PageIndex
   RETURNING c.KeywordIndex, c.PageIndex)
 SELECT (SELECT Failed FROM Stop), k.KeywordIndex IS NOT NULL,
@@ -100,9 +100,9 @@ FROM (SELECT 1) AS One LEFT JOIN Claimed k ON true
 -- name: RenewLease
 -- $1 keyword, $2 page, $3 worker, $4 lease: the lease renewed while it holds.
 UPDATE PageClaims SET Backend = pg_backend_pid(),
-  ClaimExpires = clock_timestamp() + make_interval(secs => $4::integer)
+  ClaimExpires = pg_temp.JournalNow() + make_interval(secs => $4::integer)
 WHERE KeywordIndex = $1::integer AND PageIndex = $2::integer AND Worker = $3
-  AND ClaimExpires > clock_timestamp()
+  AND ClaimExpires > pg_temp.JournalNow()
 
 -- name: TakeShop
 -- $1 to $4 as RenewLease, $5 the shop, $6 the entry. Renews the lease and,
@@ -112,9 +112,9 @@ WHERE KeywordIndex = $1::integer AND PageIndex = $2::integer AND Worker = $3
 -- lease held and whether the shop is this entry's.
 WITH Lease AS (
   UPDATE PageClaims SET Backend = pg_backend_pid(),
-    ClaimExpires = clock_timestamp() + make_interval(secs => $4::integer)
+    ClaimExpires = pg_temp.JournalNow() + make_interval(secs => $4::integer)
   WHERE KeywordIndex = $1::integer AND PageIndex = $2::integer AND Worker = $3
-    AND ClaimExpires > clock_timestamp()
+    AND ClaimExpires > pg_temp.JournalNow()
   RETURNING 1),
 Taken AS (
   INSERT INTO ShopClaims AS s (ShopUrl, KeywordIndex, PageIndex, EntryNumber, Worker)
@@ -141,9 +141,9 @@ SELECT EXISTS (SELECT 1 FROM Lease), EXISTS (SELECT 1 FROM Taken)
 -- and the last entry, which ended the lease, finds the page finished.
 WITH Lease AS (
   UPDATE PageClaims c SET Backend = pg_backend_pid(), ClaimExpires =
-    CASE WHEN $7::boolean THEN NULL ELSE clock_timestamp() + make_interval(secs => $4::integer) END
+    CASE WHEN $7::boolean THEN NULL ELSE pg_temp.JournalNow() + make_interval(secs => $4::integer) END
   WHERE KeywordIndex = $1::integer AND PageIndex = $2::integer AND Worker = $3
-    AND (ClaimExpires > clock_timestamp()
+    AND (ClaimExpires > pg_temp.JournalNow()
          OR ($7::boolean AND ClaimExpires IS NULL AND EXISTS (SELECT 1 FROM HandledEntries h
            WHERE h.KeywordIndex = c.KeywordIndex AND h.PageIndex = c.PageIndex
              AND h.EntryNumber = $5::integer)))
@@ -170,7 +170,7 @@ SELECT EXISTS (SELECT 1 FROM Lease), (SELECT Failed FROM HarvestState)
 WITH Lease AS (
   UPDATE PageClaims SET ClaimExpires = NULL
   WHERE KeywordIndex = $1::integer AND PageIndex = $2::integer AND Worker = $3
-    AND ClaimExpires > clock_timestamp()
+    AND ClaimExpires > pg_temp.JournalNow()
   RETURNING 1)
 INSERT INTO FinishedPages (KeywordIndex, PageIndex)
 SELECT $1::integer, $2::integer WHERE EXISTS (SELECT 1 FROM Lease) ON CONFLICT DO NOTHING
