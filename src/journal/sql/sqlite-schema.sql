@@ -1,7 +1,7 @@
 -- The schema of a journal file (SqliteJournal), version Journal::kSchemaVersion
--- in PRAGMA user_version; PRAGMA application_id 1449945962, "Vlkj", marks a
--- journal. Places count keywords and pages from 0 and entries from 1; texts
--- are UTF-8. A journal must hold exactly these tables, as written here (and
+-- in PRAGMA user_version; PRAGMA application_id, SqliteJournal.cpp's
+-- kApplicationId ("Vlkj"), marks a journal. Places count keywords and pages
+-- from 0 and entries from 1; texts are UTF-8. A journal must hold exactly these tables, as written here (and
 -- the sqlite_stat tables of an ANALYZE): change a table's text and every
 -- journal made before reads as damaged, unless the version changes too.
 
