@@ -81,8 +81,9 @@ void HarvestRun::RunSearches(int pageCount) {
   plan_->BeginPass(static_cast<int>(keywords.size()), settings.PageCount);
   while (const std::optional<PagePlace> place = plan_->NextPage()) {
     const std::u16string& keyword = keywords.at(static_cast<std::size_t>(place->KeywordIndex));
-    GetPageInfo(BuildSearchUrl(keyword, shopType, loc, goodRate, place->PageIndex, market_),
-                keyword, place->PageIndex, *place);
+    GetPageInfo(
+        BuildSearchUrl(keyword, shopType, loc, goodRate, place->PageIndex, market_.SearchEndpoint),
+        keyword, place->PageIndex, *place);
   }
   window_.WriteStatusLine(u"任务完成");
   window_.ShowInformation(u"任务完成。");
