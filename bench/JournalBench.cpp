@@ -28,15 +28,15 @@ using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds kFarAway = 10ms;
 
-HarvestSettings Settings(int pages) {
-  return {u"连衣裙",
-          pages,
-          u"不限",
-          u"所有地区",
-          u"不限",
-          ContactPriority::PhoneFirst,
-          u"http://127.0.0.1:8080",
-          /*unique=*/true};
+SearchSettings Settings(int pages) {
+  return {.KeywordListText = u"连衣裙",
+          .ShopType = u"不限",
+          .Region = u"所有地区",
+          .RatingThreshold = u"不限",
+          .PageCount = pages,
+          .ContactPriority = ContactPriority::PhoneFirst,
+          .SearchEndpoint = u"http://127.0.0.1:8080",
+          .Unique = true};
 }
 
 // One results page of kShopsPerPage entries, each with a row, as the run

@@ -7,7 +7,6 @@
 #include "cli/StopSignals.h"
 #include "harvest/HarvestAbandoned.h"
 #include "harvest/KeywordList.h"
-#include "harvest/PageCount.h"
 #include "platform/AsciiText.h"
 #include "platform/Terminal.h"
 
@@ -35,16 +34,15 @@ RetrySettings RetrySettingsOf(const HarvestOptions& options) {
 
 }  // namespace
 
-ConsoleWindow::ConsoleWindow(const HarvestOptions& options, std::u16string keywordList,
-                             MarketSettings market)
+ConsoleWindow::ConsoleWindow(const HarvestOptions& options)
     : options_(options),
-      keywordList_(std::move(keywordList)),
-      keywords_(SplitKeywordList(keywordList_)),
-      pagesPerKeyword_(ReadPageCount(options_.PageCountText).value_or(0)),
+      keywords_(SplitKeywordList(options_.Settings.KeywordListText)),
+      pagesPerKeyword_(options_.Settings.PageCount),
       terminal_(IsTerminal(StandardStream::Error)),
       fetcher_(PumpedBy([this] { ServeWhileWaiting(); })),
       retrying_(pages_, *this, RetrySettingsOf(options_)),
-      run_(*this, retrying_, std::move(market)) {
+      run_(*this, retrying_,
+           {options_.Settings.SearchEndpoint, CompiledMarketSettings().MarketDomain}) {
   run_.AddObserver(*this);
 }
 

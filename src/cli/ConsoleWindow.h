@@ -16,9 +16,9 @@
 #include "harvest/HarvestObserver.h"
 #include "harvest/HarvestRun.h"
 #include "harvest/HarvestWindow.h"
-#include "harvest/MarketSettings.h"
 #include "harvest/ResultList.h"
 #include "net/PageFetcher.h"
+#include "platform/AsciiText.h"
 
 namespace velkor {
 
@@ -31,7 +31,7 @@ namespace velkor {
 // follows what the run reports.
 class ConsoleWindow : public HarvestWindow, private HarvestObserver, private RetryWaiter {
  public:
-  ConsoleWindow(const HarvestOptions& options, std::u16string keywordList, MarketSettings market);
+  explicit ConsoleWindow(const HarvestOptions& options);
 
   // Runs the harvest; a failed results page leaves as its failure, a stop
   // signal as HarvestAbandoned, the rows so far kept either way.
@@ -60,12 +60,14 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver, private Ret
   int UnavailableShops() const { return unavailableShops_; }
 
  private:
-  std::u16string KeywordListText() const override { return keywordList_; }
-  std::u16string PageCountText() const override { return options_.PageCountText; }
-  std::u16string ShopTypeText() const override { return options_.ShopType; }
-  std::u16string RegionText() const override { return options_.Region; }
-  std::u16string RatingThresholdText() const override { return options_.RatingThreshold; }
-  ContactPriority CurrentContactPriority() const override { return options_.ContactPriority; }
+  std::u16string KeywordListText() const override { return options_.Settings.KeywordListText; }
+  std::u16string PageCountText() const override { return DecimalText(options_.Settings.PageCount); }
+  std::u16string ShopTypeText() const override { return options_.Settings.ShopType; }
+  std::u16string RegionText() const override { return options_.Settings.Region; }
+  std::u16string RatingThresholdText() const override { return options_.Settings.RatingThreshold; }
+  ContactPriority CurrentContactPriority() const override {
+    return options_.Settings.ContactPriority;
+  }
   void WriteStatusLine(const std::u16string& text) override;
   void ShowInformation(const std::u16string& text) override;
   void MakeLastRowVisible() override {}
@@ -88,7 +90,6 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver, private Ret
   void Write(std::string_view text);
 
   const HarvestOptions& options_;
-  const std::u16string keywordList_;
   const std::vector<std::u16string> keywords_;
   const int pagesPerKeyword_;
   const bool terminal_;

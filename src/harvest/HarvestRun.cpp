@@ -68,7 +68,9 @@ void HarvestRun::RunSearches(int pageCount) {
                                 window_.RegionText(),
                                 window_.RatingThresholdText(),
                                 pageCount,
-                                window_.CurrentContactPriority()};
+                                window_.CurrentContactPriority(),
+                                market_.SearchEndpoint,
+                                false};
   const std::vector<std::u16string> keywords = SplitKeywordList(settings.KeywordListText);
   const std::u16string goodRate = GoodRateValue(settings.RatingThreshold);
   const std::u16string shopType = ShopTypeFragment(settings.ShopType);

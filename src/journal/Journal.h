@@ -46,9 +46,9 @@ class Journal : public HarvestPlan, public HarvestObserver {
   // The journal as messages name it.
   virtual std::string Name() const = 0;
   // The harvest this journal holds; none when it holds none yet.
-  virtual std::optional<HarvestSettings> Settings() const = 0;
+  virtual std::optional<SearchSettings> Settings() const = 0;
   // Makes a journal that holds no harvest yet this harvest's.
-  virtual void Begin(const HarvestSettings& settings) = 0;
+  virtual void Begin(const SearchSettings& settings) = 0;
   // True when every results page of the harvest is finished.
   virtual bool Finished() const = 0;
   // Every kept row, in harvest order, numbered from 1 in that order.

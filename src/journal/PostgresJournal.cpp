@@ -334,7 +334,7 @@ void PostgresJournal::Identify() {
 }
 
 void PostgresJournal::Load() {
-  HarvestSettings settings;
+  SearchSettings settings;
   const PostgresResult read = connection_->Execute("SELECT Name, Value FROM Settings");
   for (int row = 0; row < read.Rows(); ++row)
     TakeNamedValue(settings, FromUtf8(read.Value(row, 0, "Settings")),
@@ -345,14 +345,14 @@ void PostgresJournal::Load() {
   settings_ = settings;
 }
 
-void PostgresJournal::SetHarvestSize(const HarvestSettings& settings) {
+void PostgresJournal::SetHarvestSize(const SearchSettings& settings) {
   connection_->Configure(
       {{"velkor.keyword_count",
         Number(static_cast<int>(SplitKeywordList(settings.KeywordListText).size()))},
        {"velkor.page_count", Number(settings.PageCount)}});
 }
 
-void PostgresJournal::Begin(const HarvestSettings& settings) {
+void PostgresJournal::Begin(const SearchSettings& settings) {
   Guarded([&] {
     PostgresTransaction transaction(*connection_);
     connection_->Execute(kCreationLock);

@@ -48,10 +48,10 @@ class PostgresJournal : public Journal {
   ~PostgresJournal() override;
 
   std::string Name() const override { return connection_->ShownUri(); }
-  std::optional<HarvestSettings> Settings() const override { return settings_; }
+  std::optional<SearchSettings> Settings() const override { return settings_; }
   // Safe when several workers begin at once: the first makes the harvest, and
   // the others join it, refused as another harvest if their settings differ.
-  void Begin(const HarvestSettings& settings) override;
+  void Begin(const SearchSettings& settings) override;
   bool Finished() const override;
   std::vector<ShopRecord> Rows() override;
 
@@ -86,7 +86,7 @@ class PostgresJournal : public Journal {
   std::u16string StoppedMessage() const;
   void Identify();
   void Load();
-  void SetHarvestSize(const HarvestSettings& settings);
+  void SetHarvestSize(const SearchSettings& settings);
   void Join();
   // Claims the next free page into held_; with Counted::Yes, gives the pages
   // not finished, claimed or not, before this claim.
@@ -109,7 +109,7 @@ class PostgresJournal : public Journal {
   std::unique_ptr<PostgresConnection> connection_;
   std::string worker_;
   std::chrono::seconds lease_;
-  std::optional<HarvestSettings> settings_;
+  std::optional<SearchSettings> settings_;
   std::optional<PagePlace> held_;  // the page this worker holds
   bool claimedAhead_ = false;      // by Look, for the next NextPage
   bool cut_ = false;               // whether the page in hand was fetched

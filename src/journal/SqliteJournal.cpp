@@ -218,7 +218,7 @@ bool SqliteJournal::Identify() {
 }
 
 void SqliteJournal::Load() {
-  HarvestSettings settings;
+  SearchSettings settings;
   SqliteStatement read = db_->Prepare("SELECT Name, Value FROM Settings");
   while (read.Next())
     TakeNamedValue(settings, read.TextAt(0), read.TextAt(1));
@@ -251,7 +251,7 @@ void SqliteJournal::LoadEntries() {
   }
 }
 
-void SqliteJournal::Begin(const HarvestSettings& settings) {
+void SqliteJournal::Begin(const SearchSettings& settings) {
   SqliteTransaction transaction(*db_);
   db_->Execute(kSchema);
   SqliteStatement insert = db_->Prepare("INSERT INTO Settings (Name, Value) VALUES (?, ?)");

@@ -43,8 +43,8 @@ class SqliteJournal : public Journal {
   explicit SqliteJournal(const std::filesystem::path& path);
 
   std::string Name() const override { return name_; }
-  std::optional<HarvestSettings> Settings() const override { return settings_; }
-  void Begin(const HarvestSettings& settings) override;
+  std::optional<SearchSettings> Settings() const override { return settings_; }
+  void Begin(const SearchSettings& settings) override;
   bool Finished() const override;
   std::vector<ShopRecord> Rows() override;
   void EachRow(const TakeShopRecord& take) override;
@@ -74,7 +74,7 @@ class SqliteJournal : public Journal {
   std::optional<SqliteStatement> insertRow_;
   std::optional<SqliteStatement> updateState_;
   std::optional<SqliteStatement> insertFinished_;
-  std::optional<HarvestSettings> settings_;
+  std::optional<SearchSettings> settings_;
   int nextRowIndex_ = 1;
   std::set<PagePlace> finished_;
   std::set<std::tuple<int, int, int>> handled_;

@@ -138,7 +138,7 @@ TEST(SqliteJournalTest, APageIsFinishedWithItsLastEntryToHandle) {
 TEST(SqliteJournalTest, AJournalOfEveryPageIsFinished) {
   TempDir folder;
   SqliteJournal journal(folder / "h.journal");
-  HarvestSettings settings = JournalSettings();
+  SearchSettings settings = JournalSettings();
   settings.PageCount = 1;
   journal.Begin(settings);
   HandleFirstPage(journal, 3);
@@ -273,7 +273,7 @@ TEST(SqliteJournalTest, RefusesAJournalWithAnyOtherSchemaBeforeReadingIt) {
 // large keyword file holds.
 TEST(SqliteJournalTest, KeepsAKeywordListOfTwoMebibytes) {
   TempDir folder;
-  HarvestSettings settings = JournalSettings();
+  SearchSettings settings = JournalSettings();
   settings.KeywordListText = u"a|" + std::u16string(2 << 20, u'b');
   SqliteJournal(folder / "h.journal").Begin(settings);
   EXPECT_EQ(SqliteJournal(folder / "h.journal").Settings()->KeywordListText,
