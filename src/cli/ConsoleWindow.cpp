@@ -41,8 +41,7 @@ ConsoleWindow::ConsoleWindow(const HarvestOptions& options)
       terminal_(IsTerminal(StandardStream::Error)),
       fetcher_(PumpedBy([this] { ServeWhileWaiting(); })),
       retrying_(pages_, *this, RetrySettingsOf(options_)),
-      run_(*this, retrying_,
-           {options_.Settings.SearchEndpoint, CompiledMarketSettings().MarketDomain}) {
+      run_(*this, retrying_) {
   run_.AddObserver(*this);
 }
 
@@ -61,7 +60,7 @@ void ConsoleWindow::Run() {
   };
   Draw();
   try {
-    run_.Start();
+    run_.Start(options_.Settings);
   } catch (...) {
     finish();
     throw;

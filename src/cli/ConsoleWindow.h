@@ -18,7 +18,6 @@
 #include "harvest/HarvestWindow.h"
 #include "harvest/ResultList.h"
 #include "net/PageFetcher.h"
-#include "platform/AsciiText.h"
 
 namespace velkor {
 
@@ -33,8 +32,9 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver, private Ret
  public:
   explicit ConsoleWindow(const HarvestOptions& options);
 
-  // Runs the harvest; a failed results page leaves as its failure, a stop
-  // signal as HarvestAbandoned, the rows so far kept either way.
+  // Runs the harvest of the options' Settings; a failed results page leaves as
+  // its failure, a stop signal as HarvestAbandoned, the rows so far kept
+  // either way.
   void Run();
 
   ResultList& Results() override { return results_; }
@@ -60,8 +60,7 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver, private Ret
   int UnavailableShops() const { return unavailableShops_; }
 
  private:
-  std::u16string KeywordListText() const override { return options_.Settings.KeywordListText; }
-  std::u16string PageCountText() const override { return DecimalText(options_.Settings.PageCount); }
+  // Nothing changes them while a run goes on.
   std::u16string ShopTypeText() const override { return options_.Settings.ShopType; }
   std::u16string RegionText() const override { return options_.Settings.Region; }
   std::u16string RatingThresholdText() const override { return options_.Settings.RatingThreshold; }

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "harvest/KeywordList.h"
-#include "harvest/PageCount.h"
 #include "harvest/PassingFailure.h"
 #include "harvest/SearchFilters.h"
-#include "harvest/SearchSettings.h"
 #include "harvest/SearchUrl.h"
 #include "harvest/ShopMarkup.h"
 #include "output/SaveTextFile.h"
@@ -39,38 +37,24 @@ std::u16string ShopSchemeOf(std::u16string_view resultsPageUrl) {
 
 }  // namespace
 
-HarvestRun::HarvestRun(HarvestWindow& window, PageSource& pages, MarketSettings market)
-    : window_(window), pages_(pages), market_(std::move(market)) {}
+HarvestRun::HarvestRun(HarvestWindow& window, PageSource& pages, std::u16string marketDomain)
+    : window_(window), pages_(pages), marketDomain_(std::move(marketDomain)) {}
 
-void HarvestRun::Start() {
+void HarvestRun::Start(const SearchSettings& settings) {
   // processEvents() during a fetch delivers Start clicks to this handler too;
   // a second run would start a second fetch on the one fetcher.
   if (inProgress_) {
     return;
   }
   const ScopedFlag inProgress(inProgress_);
-  // Checked before anything changes, so that a typing slip never wipes the rows.
-  const std::optional<int> pageCount = ReadPageCount(window_.PageCountText());
-  if (!pageCount) {
-    window_.ShowInformation(u"请输入有效的页数");
-    return;
-  }
   window_.Results().Clear();
   nextRowIndex_ = plan_->FirstRowIndex();
   unavailableShops_.clear();
   searchRunning_ = true;
-  RunSearches(*pageCount);
+  RunSearches(settings);
 }
 
-void HarvestRun::RunSearches(int pageCount) {
-  const SearchSettings settings{window_.KeywordListText(),
-                                window_.ShopTypeText(),
-                                window_.RegionText(),
-                                window_.RatingThresholdText(),
-                                pageCount,
-                                window_.CurrentContactPriority(),
-                                market_.SearchEndpoint,
-                                false};
+void HarvestRun::RunSearches(const SearchSettings& settings) {
   const std::vector<std::u16string> keywords = SplitKeywordList(settings.KeywordListText);
   const std::u16string goodRate = GoodRateValue(settings.RatingThreshold);
   const std::u16string shopType = ShopTypeFragment(settings.ShopType);
@@ -84,7 +68,7 @@ void HarvestRun::RunSearches(int pageCount) {
   while (const std::optional<PagePlace> place = plan_->NextPage()) {
     const std::u16string& keyword = keywords.at(static_cast<std::size_t>(place->KeywordIndex));
     GetPageInfo(
-        BuildSearchUrl(keyword, shopType, loc, goodRate, place->PageIndex, market_.SearchEndpoint),
+        BuildSearchUrl(keyword, shopType, loc, goodRate, place->PageIndex, settings.SearchEndpoint),
         keyword, place->PageIndex, *place);
   }
   window_.WriteStatusLine(u"任务完成");
@@ -161,7 +145,7 @@ void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& s
 
 ShopRecord HarvestRun::ReadEntry(std::u16string_view entry, const std::u16string& sType,
                                  int iPageIndex, HandledEntry& handled) {
-  ShopRecord record = ParseShopEntry(entry, sType, market_.MarketDomain);
+  ShopRecord record = ParseShopEntry(entry, sType, marketDomain_);
   handled.ShopUrl = record.ShopUrl;
   window_.WriteStatusLine(u"正在搜索第" + DecimalText(iPageIndex + 1) + u"页 第" +
                           DecimalText(handled.EntryNumber) + u"个店铺 -" + record.ShopTitle +
