@@ -83,7 +83,8 @@ class TForm1 : public QWidget, public HarvestWindow, private RetryWaiter, privat
   // The harvest the controls describe, with the page count read from Edit2.
   SearchSettings SettingsOfControls(int pageCount) const;
 
-  // The window's operations as the harvest sees them.
+  // The window's operations as the harvest sees them; the filter texts and
+  // the priority are read from the controls at each call.
   std::u16string ShopTypeText() const override;
   std::u16string RegionText() const override;
   std::u16string RatingThresholdText() const override;
