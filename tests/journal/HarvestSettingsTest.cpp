@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "journal/HarvestSettings.h"
 
@@ -60,6 +63,44 @@ TEST(HarvestSettingsTest, KeywordListsAgreeWhenTheySplitAlike) {
   asked.KeywordListText = u"T恤|连衣裙";
   EXPECT_NE(FirstDifference(Settings(), asked, EverySetting()), std::nullopt) << "order counts";
   EXPECT_EQ(FirstDifference(Settings(), asked, {HarvestSetting::PageCount}), std::nullopt);
+}
+
+// Journals made before keep their Settings table in these words, and must
+// still open as the harvest they hold.
+TEST(HarvestSettingsTest, TheSettingsTableKeepsEverySettingByNameAsText) {
+  using Table = std::vector<std::pair<std::u16string, std::u16string>>;
+  SearchSettings settings = Settings();
+  settings.ContactPriority = ContactPriority::WangwangFirst;
+  settings.Unique = true;
+  const Table table = {{u"KeywordListText", u"连衣裙|T恤"},
+                       {u"PageCount", u"3"},
+                       {u"ShopType", u"不限"},
+                       {u"Region", u"所有地区"},
+                       {u"RatingThreshold", u"不限"},
+                       {u"ContactPriority", u"wangwang"},
+                       {u"SearchEndpoint", u"http://127.0.0.1:8080"},
+                       {u"Unique", u"1"}};
+  EXPECT_EQ(NamedValues(settings), table);
+
+  SearchSettings read;
+  for (const auto& [name, value] : table)
+    TakeNamedValue(read, name, value);
+  TakeNamedValue(read, u"Colour", u"red");
+  EXPECT_EQ(NamedValues(read), table) << "read back, an unknown name left alone";
+
+  SearchSettings none;
+  TakeNamedValue(none, u"PageCount", u"many");
+  TakeNamedValue(none, u"ContactPriority", u"qq");
+  TakeNamedValue(none, u"Unique", u"yes");
+  EXPECT_EQ(NamedValues(none), (Table{{u"KeywordListText", u""},
+                                      {u"PageCount", u"0"},
+                                      {u"ShopType", u""},
+                                      {u"Region", u""},
+                                      {u"RatingThreshold", u""},
+                                      {u"ContactPriority", u"phone"},
+                                      {u"SearchEndpoint", u""},
+                                      {u"Unique", u"0"}}))
+      << "a value it cannot read, or none, gives no pages, phone first and every row";
 }
 
 }  // namespace
