@@ -5,7 +5,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "journal/Journal.h"
@@ -51,13 +50,11 @@ class SqliteJournal : public Journal {
 
   int FirstRowIndex() override { return nextRowIndex_; }
   bool TakesPage(const PagePlace& page) override { return !finished_.contains(page); }
-  bool HandledBefore(const PagePlace& page, int entryNumber) override;
-  bool TakesShop(const std::u16string& shopUrl) override;
-
-  void PageCut(const PagePlace& page, int entryCount) override;
-  void EntryHandled(const HandledEntry& entry) override;
-  void PageFinished(const PagePlace& page) override;
-  void EntryLeft(const HandledEntry& entry) override;
+  bool HandledBefore(const EntryPlace& entry) override { return handled_.contains(entry); }
+  bool TakesShop(const EntryPlace& entry, const std::u16string& shopUrl) override;
+  void RecordEntry(const HandledEntry& entry, bool finishesPage) override;
+  void LeaveEntry(const HandledEntry& entry) override;
+  void FinishPage(const PagePlace& page) override;
 
  private:
   SqliteAccess ReadOnlyAccess(const std::filesystem::path& path) const;
@@ -77,10 +74,8 @@ class SqliteJournal : public Journal {
   std::optional<HarvestSettings> settings_;
   int nextRowIndex_ = 1;
   std::set<PagePlace> finished_;
-  std::set<std::tuple<int, int, int>> handled_;
+  std::set<EntryPlace> handled_;
   std::set<std::u16string> shops_;  // handled or taken, for Unique
-  int entriesToHandle_ = 0;         // on the page being handled
-  bool entryLeft_ = false;          // on the page being handled
 };
 
 }  // namespace velkor

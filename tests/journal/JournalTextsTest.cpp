@@ -32,9 +32,9 @@ TEST(JournalTexts, BothJournalsKeepANulAsTheReplacementCharacter) {
     journal->Begin(JournalSettings());
     journal->BeginPass(1, 1);
     ASSERT_EQ(journal->NextPage(), std::optional<PagePlace>(PagePlace{0, 0}));
-    journal->PageCut({0, 0}, 1);
-    journal->EntryHandled(
-        {{0, 0}, 1, u"s1", ShopRecord{u"1", title, title, u"", u"", u"", u"", u"s1"}});
+    journal->PageFetched({0, 0});
+    journal->RecordEntry(
+        {{{0, 0}, 1}, u"s1", ShopRecord{u"1", title, title, u"", u"", u"", u"", u"s1"}}, true);
     ASSERT_EQ(journal->Rows().size(), 1u) << journal->Name();
     EXPECT_EQ(journal->Rows()[0].ShopTitle, u"a\uFFFDb") << journal->Name();
     EXPECT_EQ(journal->Rows()[0].WangwangId, u"a\uFFFDb") << journal->Name();
