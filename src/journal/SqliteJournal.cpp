@@ -295,11 +295,14 @@ void SqliteJournal::EachRow(const TakeShopRecord& take) {
     return;
   db_->SetWhat("Cannot read journal '" + name_ + "'. ");
   SqliteStatement read = db_->Prepare(
-      "SELECT RowNumber, ShopTitle, WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl "
+      "SELECT ShopTitle, WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl "
       "FROM Rows ORDER BY KeywordIndex, PageIndex, EntryNumber");
+  // Numbered here, not as kept: a later run keeps the rows of the pages and
+  // entries that an earlier one left after rows that lie behind them.
+  int rowNumber = 0;
   while (read.Next()) {
-    take({read.TextAt(0), read.TextAt(1), read.TextAt(2), read.TextAt(3), read.TextAt(4),
-          read.TextAt(5), read.TextAt(6), read.TextAt(7)});
+    take({DecimalText(++rowNumber), read.TextAt(0), read.TextAt(1), read.TextAt(2), read.TextAt(3),
+          read.TextAt(4), read.TextAt(5), read.TextAt(6)});
   }
   db_->SetWhat("Cannot write journal '" + name_ + "'. ");
 }

@@ -27,6 +27,8 @@ namespace velkor {
 //   RunState(NextRowIndex)          one row
 //
 // Places count keywords and pages from 0 and entries from 1; texts are UTF-8.
+// RowNumber is the number the run gave the row; Rows numbers the rows anew in
+// harvest order, since a later run keeps rows behind those of an earlier one.
 //
 // The file is data: it must hold exactly this schema (and ANALYZE's tables),
 // so that no view or trigger of a stranger's runs here. It is the user's own:
