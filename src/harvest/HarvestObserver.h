@@ -35,8 +35,9 @@ struct HandledEntry {
 };
 
 // What a harvest run tells about itself, as it happens, on the run's thread.
-// The progress line and a journal read the run through this, never through the
-// URLs it fetches.
+// The progress line reads the run through this, never through the URLs it
+// fetches; what a plan keeps comes through the plan's own calls (HarvestPlan),
+// each before the observers hear of the same step.
 //
 // For every results page the run requests, in harvest order:
 //   PageBegun, before the request (and before its user agent is set);
