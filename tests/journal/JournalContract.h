@@ -203,6 +203,9 @@ TYPED_TEST_P(JournalContract, ALaterRunIsGivenWhatIsUnfinishedAndSkipsWhatIsKept
   journal.BeginPass(2, 2);
   EXPECT_EQ(journal.NextPage(), std::nullopt);
   EXPECT_TRUE(journal.Finished());
+  const Journal::Outlook outlook = journal.Look();
+  EXPECT_EQ(outlook.HeldByOthers, 0) << "a finished harvest waits for nothing";
+  EXPECT_EQ(outlook.Claimable, 0);
   const std::vector<ShopRecord> rows = journal.Rows();
   EXPECT_THAT(NumberedShops(rows),
               testing::ElementsAre("1 s1", "2 s1", "3 s5", "4 s6", "5 s7", "6 s8"));
