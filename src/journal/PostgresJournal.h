@@ -16,12 +16,9 @@ namespace velkor {
 
 // A harvest that several workers share, in a PostgreSQL database: one
 // database, one harvest. The tables are the SQLite journal's, so that psql
-// reads them alike, and three more for the workers to agree on who does
-// what; kSchema in PostgresJournal.cpp is the one statement of them all:
-// PageClaims (who holds each results page, through which server process,
-// until when), ShopClaims (with --unique, who fetches each shop) and
-// HarvestState (whether a results page failed). RowNumber is NULL in Rows:
-// rows are numbered in harvest order when the output is written.
+// reads them alike, and more for the workers to agree on who does what: all
+// of them in sql/postgres-schema.sql, the session's functions in
+// sql/postgres-session.sql and every statement in sql/postgres-statements.sql.
 //
 // A worker claims the next free results page in harvest order with one
 // statement, with a lease that runs out lease after its last renewal; the claim
@@ -79,6 +76,11 @@ class PostgresJournal : public Journal {
   // server's keepalives on a silent connection all end well within it.
   static std::vector<std::pair<std::string, std::string>> SessionLimits(std::chrono::seconds lease);
 
+  // For tests of the lease, in place of waiting: moves this worker's clocks
+  // on by that much, its own and its session's "now" in the database
+  // (pg_temp.JournalNow).
+  void MoveClockForTests(std::chrono::milliseconds by);
+
  private:
   std::vector<std::optional<std::string>> ClaimOf(const PagePlace& page) const;
   std::string LeaseSeconds() const;
@@ -103,6 +105,9 @@ class PostgresJournal : public Journal {
   PostgresResult Retried(std::string_view sql, const Parameters& parameters = {}) const;
   template <class Work>
   auto Guarded(Work work) const;
+  // The worker's own clock, which the lease is checked by before a shop is
+  // requested.
+  std::chrono::steady_clock::time_point Now() const;
 
   std::unique_ptr<PostgresConnection> connection_;
   std::string worker_;
@@ -115,6 +120,7 @@ class PostgresJournal : public Journal {
   bool stopped_ = false;
   std::set<int> handledOnPage_;
   std::chrono::steady_clock::time_point renewed_;
+  std::chrono::milliseconds clockMoved_{0};
 };
 
 }  // namespace velkor

@@ -12,6 +12,7 @@
 
 #include "harvest/KeywordList.h"
 #include "journal/JournalFailure.h"
+#include "journal/SqliteSql.h"
 #include "platform/AsciiText.h"
 #include "platform/PathText.h"
 #include "platform/PrivateFile.h"
@@ -22,45 +23,11 @@ namespace velkor {
 
 namespace {
 
+// The schema and statements, from sql/sqlite-*.sql.
+using namespace sqlite_sql;
+
 // "Vlkj": tells a Velkor journal from any other SQLite database.
 constexpr int kApplicationId = 0x566c6b6a;
-
-constexpr char kSchema[] = R"sql(
-CREATE TABLE Settings (
-  Name TEXT PRIMARY KEY,
-  Value TEXT NOT NULL
-) WITHOUT ROWID;
-CREATE TABLE HandledEntries (
-  KeywordIndex INTEGER NOT NULL,
-  PageIndex INTEGER NOT NULL,
-  EntryNumber INTEGER NOT NULL,
-  ShopUrl TEXT NOT NULL,
-  PRIMARY KEY (KeywordIndex, PageIndex, EntryNumber)
-) WITHOUT ROWID;
-CREATE TABLE Rows (
-  KeywordIndex INTEGER NOT NULL,
-  PageIndex INTEGER NOT NULL,
-  EntryNumber INTEGER NOT NULL,
-  RowNumber TEXT NOT NULL,
-  ShopTitle TEXT NOT NULL,
-  WangwangId TEXT NOT NULL,
-  Address TEXT NOT NULL,
-  Sales TEXT NOT NULL,
-  Contact TEXT NOT NULL,
-  MainBusiness TEXT NOT NULL,
-  ShopUrl TEXT NOT NULL,
-  PRIMARY KEY (KeywordIndex, PageIndex, EntryNumber)
-) WITHOUT ROWID;
-CREATE TABLE FinishedPages (
-  KeywordIndex INTEGER NOT NULL,
-  PageIndex INTEGER NOT NULL,
-  PRIMARY KEY (KeywordIndex, PageIndex)
-) WITHOUT ROWID;
-CREATE TABLE RunState (
-  NextRowIndex INTEGER NOT NULL
-);
-INSERT INTO RunState (NextRowIndex) VALUES (1);
-)sql";
 
 // The tables that a user's ANALYZE adds, as SQLite makes them.
 constexpr const char* kStatisticsTables[] = {
@@ -71,9 +38,7 @@ constexpr const char* kStatisticsTables[] = {
 // Every table, index, view and trigger, as "type|name|table|sql", sorted.
 std::vector<std::string> SchemaObjects(SqliteDatabase& db) {
   std::vector<std::string> objects;
-  SqliteStatement read = db.Prepare(
-      "SELECT type || '|' || name || '|' || tbl_name || '|' || coalesce(sql, '') "
-      "FROM sqlite_schema ORDER BY 1");
+  SqliteStatement read = db.Prepare(kSchemaObjects);
   while (read.Next())
     objects.push_back(ToUtf8(read.TextAt(0)));
   return objects;
@@ -161,7 +126,7 @@ bool SqliteJournal::Open(SqliteAccess access) {
                                          "Cannot open journal '" + name_ + "'. ");
   const bool holdsHarvest = Identify();
   if (access == SqliteAccess::ReadWrite)
-    db_->Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+    db_->Execute(kWriteAhead);
   if (holdsHarvest && !settings_)
     Load();
   if (holdsHarvest && access == SqliteAccess::ReadWrite) {
@@ -190,14 +155,14 @@ bool SqliteJournal::Identify() {
   std::int64_t application = 0;
   std::int64_t version = 0;
   try {
-    application = db_->Integer("PRAGMA application_id");
-    version = db_->Integer("PRAGMA user_version");
+    application = db_->Integer(kReadApplicationId);
+    version = db_->Integer(kReadUserVersion);
   } catch (const JournalFailure&) {
     if (db_->LastError() == SQLITE_NOTADB)
       throw JournalRefusal(refused);
     throw;
   }
-  if (application == 0 && version == 0 && db_->Integer("SELECT count(*) FROM sqlite_schema") == 0)
+  if (application == 0 && version == 0 && db_->Integer(kObjectCount) == 0)
     return false;
   if (application != kApplicationId)
     throw JournalRefusal(refused);
@@ -218,14 +183,14 @@ bool SqliteJournal::Identify() {
 
 void SqliteJournal::Load() {
   HarvestSettings settings;
-  SqliteStatement read = db_->Prepare("SELECT Name, Value FROM Settings");
+  SqliteStatement read = db_->Prepare(kReadSettings);
   while (read.Next())
     TakeNamedValue(settings, read.TextAt(0), read.TextAt(1));
   // A journal edited by hand or damaged is refused, never taken for a harvest
   // of no pages or rows numbered from nothing.
   if (settings.PageCount < 1)
     throw DamagedJournal(name_, "it holds no page count");
-  SqliteStatement state = db_->Prepare("SELECT NextRowIndex FROM RunState");
+  SqliteStatement state = db_->Prepare(kReadRunState);
   const std::int64_t nextRowIndex = state.Next() ? state.IntegerAt(0) : 0;
   if (nextRowIndex < 1)
     throw DamagedJournal(name_, "it holds no next row number");
@@ -234,15 +199,14 @@ void SqliteJournal::Load() {
     throw DamagedJournal(name_, "its next row number cannot grow");
   settings_ = settings;
   nextRowIndex_ = static_cast<int>(nextRowIndex);
-  SqliteStatement pages = db_->Prepare("SELECT KeywordIndex, PageIndex FROM FinishedPages");
+  SqliteStatement pages = db_->Prepare(kReadFinishedPages);
   while (pages.Next())
     finished_.insert({static_cast<int>(pages.IntegerAt(0)), static_cast<int>(pages.IntegerAt(1))});
 }
 
 // What a run that goes on needs to skip, which one that only reads does not.
 void SqliteJournal::LoadEntries() {
-  SqliteStatement entries =
-      db_->Prepare("SELECT KeywordIndex, PageIndex, EntryNumber, ShopUrl FROM HandledEntries");
+  SqliteStatement entries = db_->Prepare(kReadHandledEntries);
   while (entries.Next()) {
     handled_.insert(
         {{static_cast<int>(entries.IntegerAt(0)), static_cast<int>(entries.IntegerAt(1))},
@@ -254,7 +218,7 @@ void SqliteJournal::LoadEntries() {
 void SqliteJournal::Begin(const HarvestSettings& settings) {
   SqliteTransaction transaction(*db_);
   db_->Execute(kSchema);
-  SqliteStatement insert = db_->Prepare("INSERT INTO Settings (Name, Value) VALUES (?, ?)");
+  SqliteStatement insert = db_->Prepare(kInsertSetting);
   for (const auto& [name, value] : NamedValues(settings))
     insert.Bind(1, name).Bind(2, value).Run();
   db_->Execute(("PRAGMA application_id=" + std::to_string(kApplicationId) +
@@ -266,15 +230,10 @@ void SqliteJournal::Begin(const HarvestSettings& settings) {
 }
 
 void SqliteJournal::PrepareWrites() {
-  insertEntry_.emplace(
-      db_->Prepare("INSERT INTO HandledEntries (KeywordIndex, PageIndex, EntryNumber, ShopUrl) "
-                   "VALUES (?, ?, ?, ?)"));
-  insertRow_.emplace(db_->Prepare(
-      "INSERT INTO Rows (KeywordIndex, PageIndex, EntryNumber, RowNumber, ShopTitle, WangwangId, "
-      "Address, Sales, Contact, MainBusiness, ShopUrl) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-  updateState_.emplace(db_->Prepare("UPDATE RunState SET NextRowIndex = ?"));
-  insertFinished_.emplace(
-      db_->Prepare("INSERT OR IGNORE INTO FinishedPages (KeywordIndex, PageIndex) VALUES (?, ?)"));
+  insertEntry_.emplace(db_->Prepare(kInsertEntry));
+  insertRow_.emplace(db_->Prepare(kInsertRow));
+  updateState_.emplace(db_->Prepare(kUpdateRunState));
+  insertFinished_.emplace(db_->Prepare(kInsertFinishedPage));
 }
 
 bool SqliteJournal::Finished() const {
@@ -294,9 +253,7 @@ void SqliteJournal::EachRow(const TakeShopRecord& take) {
   if (!settings_)
     return;
   db_->SetWhat("Cannot read journal '" + name_ + "'. ");
-  SqliteStatement read = db_->Prepare(
-      "SELECT ShopTitle, WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl "
-      "FROM Rows ORDER BY KeywordIndex, PageIndex, EntryNumber");
+  SqliteStatement read = db_->Prepare(kReadRows);
   // Numbered here, not as kept: a later run keeps the rows of the pages and
   // entries that an earlier one left after rows that lie behind them.
   int rowNumber = 0;

@@ -14,23 +14,13 @@ namespace velkor {
 
 // A journal in an SQLite 3 database file, for one machine. Each handled entry
 // is one transaction in WAL mode with synchronous=FULL, so a kept entry
-// survives a kill or a power cut. The schema (version 1, in user_version):
+// survives a kill or a power cut. The schema, with what each table holds, is
+// sql/sqlite-schema.sql, and every statement is in sql/sqlite-statements.sql.
 //
-//   Settings(Name, Value)           the harvest: KeywordListText, PageCount,
-//                                   ShopType, Region, RatingThreshold,
-//                                   ContactPriority (phone|wangwang),
-//                                   SearchEndpoint, Unique (0|1)
-//   HandledEntries(KeywordIndex, PageIndex, EntryNumber, ShopUrl)
-//   Rows(KeywordIndex, PageIndex, EntryNumber, RowNumber, ShopTitle,
-//        WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl)
-//   FinishedPages(KeywordIndex, PageIndex)
-//   RunState(NextRowIndex)          one row
-//
-// Places count keywords and pages from 0 and entries from 1; texts are UTF-8.
 // RowNumber is the number the run gave the row; Rows numbers the rows anew in
 // harvest order, since a later run keeps rows behind those of an earlier one.
 //
-// The file is data: it must hold exactly this schema (and ANALYZE's tables),
+// The file is data: it must hold exactly that schema (and ANALYZE's tables),
 // so that no view or trigger of a stranger's runs here. It is the user's own:
 // a new one is made for its owner alone, and a file at its name or beside it
 // (-wal, -shm, -journal) that another user owns or may write is refused. A

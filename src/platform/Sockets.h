@@ -6,6 +6,11 @@
 
 namespace velkor {
 
+// Makes the system's sockets ready for use before their first: Winsock is
+// started once and stays up until the end. Nothing to do on POSIX. Every
+// function here starts them itself.
+void StartSockets();
+
 enum class IpFamily { V4, V6 };
 
 // Whether `text` is an address of the family in its standard text form: the

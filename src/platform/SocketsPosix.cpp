@@ -35,6 +35,8 @@ constexpr int kConnectionReset = 10054;
 
 }  // namespace
 
+void StartSockets() {}
+
 bool IsIpAddressText(IpFamily family, const std::string& text) {
   unsigned char address[sizeof(in6_addr)];
   return inet_pton(family == IpFamily::V4 ? AF_INET : AF_INET6, text.c_str(), address) == 1;

@@ -9,10 +9,7 @@
 
 namespace velkor {
 
-namespace {
-
-// Winsock must be started once before its first use; it stays up until the end.
-void StartWinsock() {
+void StartSockets() {
   static std::once_flag started;
   std::call_once(started, [] {
     WSADATA data{};
@@ -20,10 +17,8 @@ void StartWinsock() {
   });
 }
 
-}  // namespace
-
 bool IsIpAddressText(IpFamily family, const std::string& text) {
-  StartWinsock();
+  StartSockets();
   const std::wstring wide(text.begin(), text.end());
   unsigned char address[sizeof(IN6_ADDR)];
   return InetPtonW(family == IpFamily::V4 ? AF_INET : AF_INET6, wide.c_str(), address) == 1;
@@ -31,7 +26,7 @@ bool IsIpAddressText(IpFamily family, const std::string& text) {
 
 // The host is ASCII (an IDN is punycode by now), so widening it is exact.
 HostLookup FirstIpv4AddressOf(const std::string& host) {
-  StartWinsock();
+  StartSockets();
   const std::wstring wide(host.begin(), host.end());
   ADDRINFOW hints{};
   hints.ai_family = AF_INET;
@@ -51,7 +46,7 @@ HostLookup FirstIpv4AddressOf(const std::string& host) {
 }
 
 SocketHandle OpenUninheritedSocket(int family, int type, int protocol) {
-  StartWinsock();
+  StartSockets();
   // Overlapped, as socket() makes it, which libcurl expects.
   const SOCKET made = WSASocketW(family, type, protocol, nullptr, 0,
                                  WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);

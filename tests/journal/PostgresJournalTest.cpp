@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -57,6 +58,13 @@ class PostgresJournalTest : public testing::Test {
   }
 
   std::string Query(std::string_view sql) const { return server_.Query("harvest", sql); }
+
+  // Time passes for these workers alike, by the clock that the test sets.
+  static void Pass(std::chrono::milliseconds time,
+                   std::initializer_list<PostgresJournal*> workers) {
+    for (PostgresJournal* worker : workers)
+      worker->MoveClockForTests(time);
+  }
 
   PostgresServer server_;
 };
@@ -240,17 +248,19 @@ TEST(PostgresJournalWire, AServerThatGivesNoRowIsAFailureNamingWhatWasAsked) {
   }
 }
 
-// A worker that stops renewing loses its page once the lease runs out: another
-// takes it over and skips what was kept, and the first can keep nothing more.
+// A worker that stops renewing keeps its page until the lease runs out, and
+// loses it then: another takes it over and skips what was kept, and the first
+// can keep nothing more.
 TEST_F(PostgresJournalTest, ALapsedClaimIsTakenOverAndTheLateWorkerKeepsNothing) {
-  auto lost = Worker(1s);
-  auto other = Worker(1s);
+  auto lost = Worker();
+  auto other = Worker();
   ASSERT_EQ(lost->NextPage(), Page(0, 0));
   lost->PageFetched({0, 0});
   lost->RecordEntry(Entry({0, 0}, 1, u"s1"), false);
-  EXPECT_EQ(other->NextPage(), Page(0, 1));
+  Pass(kLongLease - 1s, {lost.get(), other.get()});
+  EXPECT_EQ(other->NextPage(), Page(0, 1)) << "a second before it runs out, the lease holds";
   other->Release();
-  std::this_thread::sleep_for(1500ms);
+  Pass(2s, {lost.get(), other.get()});
   ASSERT_EQ(other->NextPage(), Page(0, 0)) << "the lapsed page comes first";
   EXPECT_TRUE(other->HandledBefore({{0, 0}, 1}));
   EXPECT_FALSE(other->HandledBefore({{0, 0}, 2}));
@@ -286,14 +296,14 @@ TEST_F(PostgresJournalTest, AnEntryAskedAgainKeepsNothingTwice) {
 // The message pump renews the lease while a long fetch waits, so a slow but
 // live worker keeps its page.
 TEST_F(PostgresJournalTest, KeepAliveHoldsThePageThroughALongFetch) {
-  auto slow = Worker(2s);
-  auto other = Worker(2s);
+  auto slow = Worker();
+  auto other = Worker();
   ASSERT_EQ(slow->NextPage(), Page(0, 0));
   for (int i = 0; i < 6; ++i) {
-    std::this_thread::sleep_for(500ms);
+    Pass(kLongLease / 4, {slow.get(), other.get()});
     slow->KeepAlive();
   }
-  EXPECT_EQ(other->NextPage(), Page(0, 1)) << "three seconds after the claim, a 2 s lease holds";
+  EXPECT_EQ(other->NextPage(), Page(0, 1)) << "a lease and a half after the claim, it holds";
   slow->PageFetched({0, 0});
   slow->RecordEntry(Entry({0, 0}, 1, u"s1"), true);
   EXPECT_EQ(Query("SELECT count(*) FROM FinishedPages"), "1\n");
@@ -302,8 +312,8 @@ TEST_F(PostgresJournalTest, KeepAliveHoldsThePageThroughALongFetch) {
 // With one row per shop, a shop is fetched by one worker: claimed while its
 // worker's lease holds, kept once handled, free again once the lease lapsed.
 TEST_F(PostgresJournalTest, AShopIsClaimedOnceAcrossWorkers) {
-  auto first = Worker(1s, /*unique=*/true);
-  auto second = Worker(1s, /*unique=*/true);
+  auto first = Worker(kLongLease, /*unique=*/true);
+  auto second = Worker(kLongLease, /*unique=*/true);
   ASSERT_EQ(first->NextPage(), Page(0, 0));
   ASSERT_EQ(second->NextPage(), Page(0, 1));
   first->PageFetched({0, 0});
@@ -319,7 +329,7 @@ TEST_F(PostgresJournalTest, AShopIsClaimedOnceAcrossWorkers) {
   second->RecordEntry(Entry({0, 1}, 2, u"in flight", /*row=*/false), false);
   // The first worker dies with its entry in flight; its claim lapses, and so
   // does the second's, which renews it with its next shop.
-  std::this_thread::sleep_for(1500ms);
+  Pass(kLongLease + 1s, {first.get(), second.get()});
   EXPECT_FALSE(second->TakesShop({{0, 1}, 3}, u"in flight"))
       << "the second worker's lease ran out too";
   ASSERT_EQ(second->NextPage(), Page(0, 0));

@@ -2,8 +2,6 @@
 
 #ifdef _WIN32
 #include <ws2tcpip.h>
-
-#include <mutex>
 #else
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,18 +13,12 @@
 
 #include <stdexcept>
 
+#include "platform/Sockets.h"
+
 namespace velkor::test {
 
 #ifdef _WIN32
 namespace {
-
-void StartWinsock() {
-  static std::once_flag started;
-  std::call_once(started, [] {
-    WSADATA data{};
-    WSAStartup(MAKEWORD(2, 2), &data);
-  });
-}
 
 SOCKET Native(TestSocket socket) {
   return static_cast<SOCKET>(socket);
@@ -35,7 +27,7 @@ SOCKET Native(TestSocket socket) {
 }  // namespace
 
 TestSocket OpenTcpSocket(bool blocking) {
-  StartWinsock();
+  StartSockets();
   const SOCKET made = WSASocketW(AF_INET, SOCK_STREAM, 0, nullptr, 0,
                                  WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
   if (made == INVALID_SOCKET)
