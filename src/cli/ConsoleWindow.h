@@ -73,7 +73,7 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver, private Ret
   void Pause(std::chrono::milliseconds duration) override;
 
   void PageBegun(const PagePlace& page, const std::u16string& url) override;
-  void PageCut(const PagePlace& page, int entryCount) override;
+  void PageCut(const PagePlace& page, int entriesToHandle) override;
   void EntryHandled(const HandledEntry& entry) override;
   void EntryLeft(const HandledEntry& entry) override;
   void ShopUnavailable(const HandledEntry&) override { ++unavailableShops_; }
@@ -100,6 +100,7 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver, private Ret
   std::chrono::steady_clock::time_point start_;
   std::int64_t pagesStarted_ = 0;  // the current page's place in harvest order, from 1
   int entriesOnPage_ = 0;
+  int entriesToHandle_ = 0;  // on the current page, once it is cut
   std::u16string pageUrl_;
   int resultsPagesBegun_ = 0;
   int resultsPagesWithEntries_ = 0;

@@ -274,7 +274,6 @@ int Harvest(HarvestOptions options) {
   OneRowPerShop oneRowPerShop;
   if (journal) {
     window.Harvest().SetPlan(*journal);
-    window.Harvest().AddObserver(*journal);
     window.AlsoWhileWaiting([&journal] { journal->KeepAlive(); });
   } else if (options.Settings.Unique) {
     window.Harvest().SetPlan(oneRowPerShop);

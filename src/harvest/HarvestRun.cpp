@@ -1,5 +1,6 @@
 #include "harvest/HarvestRun.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ constexpr char16_t kUserAgent[] =
     u"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
 constexpr std::chrono::milliseconds kPauseAfterEntry{200};
 constexpr char16_t kPageDump[] = u"店铺.html";
+// A run handles the first entries of a results page, in page order, and no
+// more; the plan and the observers are told the number, never this.
+constexpr int kEntriesHandledPerPage = 20;
 
 // Shop links in a results page leave out the scheme ("//..."). As in a browser,
 // they take the scheme of the page that listed them, so that a results page
@@ -89,21 +93,20 @@ void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& s
   const FetchedPage page = pages_.Get(sUrl);
   const std::u16string shopScheme = ShopSchemeOf(page.FinalUrl);
   const std::vector<std::u16string_view> entries = CutShopEntries(page.Text);
-  Tell([&](HarvestObserver& o) { o.PageCut(place, static_cast<int>(entries.size())); });
-  int entryNumber = 0;
+  const int entriesToHandle = std::min(static_cast<int>(entries.size()), kEntriesHandledPerPage);
+  plan_->PageFetched(place);
+  Tell([&](HarvestObserver& o) { o.PageCut(place, entriesToHandle); });
   bool entryLeft = false;
-  for (const std::u16string_view entry : entries) {
-    ++entryNumber;
-    if (entryNumber > kShopsPerPage) {
-      break;
-    }
+  bool finishedByEntry = false;
+  for (int entryNumber = 1; entryNumber <= entriesToHandle; ++entryNumber) {
     if (!searchRunning_) {
       return;
     }
-    if (plan_->HandledBefore(place, entryNumber)) {
+    const EntryPlace at{place, entryNumber};
+    if (plan_->HandledBefore(at)) {
       continue;
     }
-    HandledEntry handled{place, entryNumber, {}, std::nullopt};
+    HandledEntry handled{at, {}, std::nullopt};
     ShopOutcome shop;
     // A broken entry costs only itself, its pause included: the run goes on
     // with the next one. A programming error is no such failure and reaches
@@ -117,24 +120,35 @@ void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& s
       }
     };
     std::optional<ShopRecord> record;
-    guarded([&] { record = ReadEntry(entry, sType, iPageIndex, handled); });
-    // Asked outside the entry's guard: the plan's failure is the run's.
-    if (record && WantsShopPage(*record, shop) && plan_->TakesShop(record->ShopUrl)) {
+    guarded([&] {
+      record =
+          ReadEntry(entries[static_cast<std::size_t>(entryNumber - 1)], sType, iPageIndex, handled);
+    });
+    // The plan's calls and the observers' are outside the guard: a plan that
+    // cannot keep the entry, or an observer that fails, ends the run.
+    if (record && WantsShopPage(*record, shop) && plan_->TakesShop(at, record->ShopUrl)) {
       guarded([&] { HandleShop(std::move(*record), handled, shopScheme, shop); });
     }
-    // Outside the guard: an observer that cannot keep the entry ends the run.
     if (shop.Unavailable) {
       Tell([&](HarvestObserver& o) { o.ShopUnavailable(handled); });
     }
     if (shop.Left) {
       entryLeft = true;
+      plan_->LeaveEntry(handled);
       Tell([&](HarvestObserver& o) { o.EntryLeft(handled); });
     } else {
+      finishedByEntry = entryNumber == entriesToHandle && !entryLeft;
+      plan_->RecordEntry(handled, finishedByEntry);
       Tell([&](HarvestObserver& o) { o.EntryHandled(handled); });
     }
     if (pauses) {
       window_.Pause(kPauseAfterEntry);
     }
+  }
+  if (entryLeft || entriesToHandle == 0) {
+    plan_->HoldBackPage(place);
+  } else if (!finishedByEntry) {
+    plan_->FinishPage(place);
   }
   if (entryLeft) {
     Tell([&](HarvestObserver& o) { o.PageHeldBack(place); });
@@ -148,7 +162,7 @@ ShopRecord HarvestRun::ReadEntry(std::u16string_view entry, const std::u16string
   ShopRecord record = ParseShopEntry(entry, sType, marketDomain_);
   handled.ShopUrl = record.ShopUrl;
   window_.WriteStatusLine(u"正在搜索第" + DecimalText(iPageIndex + 1) + u"页 第" +
-                          DecimalText(handled.EntryNumber) + u"个店铺 -" + record.ShopTitle +
+                          DecimalText(handled.Place.EntryNumber) + u"个店铺 -" + record.ShopTitle +
                           u"    当前关键词:" + sType + u" 搜索设置:" + window_.ShopTypeText() +
                           u" " + window_.RegionText() + u" " + window_.RatingThresholdText());
   return record;

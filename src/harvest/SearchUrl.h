@@ -9,7 +9,7 @@
 namespace velkor {
 
 // The marketplace lists this many shops on a results page; the page's place in
-// the query counts shops, and a run reads no more entries than this from a page.
+// the query counts shops.
 constexpr int kShopsPerPage = 20;
 
 // The results-page URL of one keyword and one page (from 0). The shop-type

@@ -14,6 +14,7 @@
 #include "MemoryPageSource.h"
 #include "harvest/HarvestAbandoned.h"
 #include "harvest/HarvestRun.h"
+#include "harvest/PassingFailure.h"
 #include "platform/AsciiText.h"
 #include "platform/Failure.h"
 #include "platform/Utf.h"
@@ -600,12 +601,11 @@ struct ToldRun : HarvestObserver {
     EXPECT_EQ(url, ResultsUrl(page.KeywordIndex == 0 ? u"a" : u"b", page.PageIndex));
     told.push_back("begun " + Place(page));
   }
-  void PageCut(const PagePlace& page, int entryCount) override {
-    told.push_back("cut " + Place(page) + " " + std::to_string(entryCount));
+  void PageCut(const PagePlace& page, int entriesToHandle) override {
+    told.push_back("cut " + Place(page) + " " + std::to_string(entriesToHandle));
   }
   void EntryHandled(const HandledEntry& entry) override {
-    told.push_back("handled " + Place(entry.Page) + " " + std::to_string(entry.EntryNumber) + " " +
-                   ToUtf8(entry.ShopUrl) + " " +
+    told.push_back("handled " + Place(entry.Place) + " " + ToUtf8(entry.ShopUrl) + " " +
                    (entry.Row ? ToUtf8(entry.Row->RowNumber + u" " + entry.Row->ShopTitle)
                               : std::string("none")));
   }
@@ -613,6 +613,9 @@ struct ToldRun : HarvestObserver {
 
   static std::string Place(const PagePlace& page) {
     return std::to_string(page.KeywordIndex) + "/" + std::to_string(page.PageIndex);
+  }
+  static std::string Place(const EntryPlace& entry) {
+    return Place(entry.Page) + " " + std::to_string(entry.EntryNumber);
   }
 };
 
@@ -664,12 +667,13 @@ TEST(HarvestRunTest, StopAndBrokenEntriesAreToldAsTheyEnd) {
 }
 
 // A plan that has seen part of the harvest before: the pages, entries and
-// shops it names are skipped.
+// shops it names are skipped. Every call is listed, with what it records.
 struct KnownPlan : HarvestPlan {
   std::set<PagePlace> finished;
-  std::set<std::pair<PagePlace, int>> handled;
+  std::set<EntryPlace> handled;
   std::set<std::u16string> shops;
   int firstRow = 1;
+  bool leaves = false;
   std::vector<std::string> asked;
 
   int FirstRowIndex() override { return firstRow; }
@@ -677,13 +681,32 @@ struct KnownPlan : HarvestPlan {
     asked.push_back("page " + ToldRun::Place(page));
     return !finished.contains(page);
   }
-  bool HandledBefore(const PagePlace& page, int entryNumber) override {
-    asked.push_back("entry " + ToldRun::Place(page) + " " + std::to_string(entryNumber));
-    return handled.contains({page, entryNumber});
+  void PageFetched(const PagePlace& page) override {
+    asked.push_back("fetched " + ToldRun::Place(page));
   }
-  bool TakesShop(const std::u16string& shopUrl) override {
-    asked.push_back("shop " + ToUtf8(shopUrl));
+  bool HandledBefore(const EntryPlace& entry) override {
+    asked.push_back("entry " + ToldRun::Place(entry));
+    return handled.contains(entry);
+  }
+  bool TakesShop(const EntryPlace& entry, const std::u16string& shopUrl) override {
+    asked.push_back("shop " + ToldRun::Place(entry) + " " + ToUtf8(shopUrl));
     return !shops.contains(shopUrl);
+  }
+  bool LeavesUnavailableShops() override { return leaves; }
+  void RecordEntry(const HandledEntry& entry, bool finishesPage) override {
+    asked.push_back("record " + ToldRun::Place(entry.Place) + " " + ToUtf8(entry.ShopUrl) + " " +
+                    (entry.Row ? ToUtf8(entry.Row->RowNumber + u" " + entry.Row->ShopTitle)
+                               : std::string("none")) +
+                    (finishesPage ? " finishes" : ""));
+  }
+  void LeaveEntry(const HandledEntry& entry) override {
+    asked.push_back("leave " + ToldRun::Place(entry.Place) + " " + ToUtf8(entry.ShopUrl));
+  }
+  void FinishPage(const PagePlace& page) override {
+    asked.push_back("finish " + ToldRun::Place(page));
+  }
+  void HoldBackPage(const PagePlace& page) override {
+    asked.push_back("hold back " + ToldRun::Place(page));
   }
 };
 
@@ -700,9 +723,13 @@ TEST(HarvestRunTest, APlanSkipsWhatWasDoneBeforeWithoutARequest) {
   r.h.ServeResults(u"a", 1, shops);
   r.h.Start(u"a", 2);
 
-  EXPECT_THAT(plan.asked, ElementsAre("page 0/0", "page 0/1", "entry 0/1 1", "entry 0/1 2",
-                                      "shop a2.shop.test", "entry 0/1 3", "shop a3.shop.test",
-                                      "entry 0/1 4", "shop a4.shop.test", "entry 0/1 5"));
+  EXPECT_THAT(
+      plan.asked,
+      ElementsAre("page 0/0", "page 0/1", "fetched 0/1", "entry 0/1 1", "entry 0/1 2",
+                  "shop 0/1 2 a2.shop.test", "record 0/1 2 a2.shop.test 7 a:店a2", "entry 0/1 3",
+                  "shop 0/1 3 a3.shop.test", "record 0/1 3 a3.shop.test none", "entry 0/1 4",
+                  "shop 0/1 4 a4.shop.test", "record 0/1 4 a4.shop.test 8 a:店a4", "entry 0/1 5",
+                  "record 0/1 5  none finishes"));
   EXPECT_THAT(r.told,
               ElementsAre("begun 0/1", "get market.test/", "cut 0/1 5",  //
                           "status", "get a2.shop.test", "handled 0/1 2 a2.shop.test 7 a:店a2",
@@ -712,6 +739,47 @@ TEST(HarvestRunTest, APlanSkipsWhatWasDoneBeforeWithoutARequest) {
   EXPECT_THAT(r.h.Column(&ShopRecord::RowNumber), ElementsAre(u"7", u"8"));
   EXPECT_EQ(r.h.window.pauses.size(), 4u) << "the skipped shop's entry still pauses";
   EXPECT_EQ(r.h.run.NextRowIndex(), 9);
+}
+
+// The run decides which entries of a page it handles and when a page is
+// finished, and tells the plan: the first 20 entries, the 20th finishing its
+// page; a page whose last entry was handled before finished at its end; a page
+// without entries, or with an entry left for a later run, held back.
+TEST(HarvestRunTest, ThePlanIsToldWhichEntriesFinishOrHoldBackTheirPage) {
+  ToldRun r;
+  KnownPlan plan;
+  plan.leaves = true;
+  plan.handled = {{{0, 1}, 3}};
+  r.h.run.SetPlan(plan);
+  r.h.ServeResults(u"a", 0, Shops(u"a", 22));
+  r.h.ServeResults(u"a", 1, Shops(u"b", 2));
+  r.h.pages.Serve(ResultsUrl(u"a", 2), u"<html>请登录</html>");
+  r.h.ServeResults(u"a", 3, Shops(u"d", 2));
+  r.h.pages.whileWaiting = [](const std::u16string& url) {
+    if (url == u"http://d1.shop.test")
+      throw PassingFailure(u"HTTP/1.1 503 Service Unavailable");
+  };
+  r.h.Start(u"a", 4);
+
+  std::vector<std::string> recorded;
+  for (const std::string& call : plan.asked) {
+    if (!call.starts_with("page ") && !call.starts_with("entry ") && !call.starts_with("shop "))
+      recorded.push_back(call);
+  }
+  std::vector<std::string> expected = {"fetched 0/0"};
+  for (int n = 1; n <= 20; ++n) {
+    const std::string shop = "a" + std::to_string(n) + ".shop.test";
+    expected.push_back("record 0/0 " + std::to_string(n) + " " + shop + " " + std::to_string(n) +
+                       " a:店a" + std::to_string(n) + (n == 20 ? " finishes" : ""));
+  }
+  for (const char* call :
+       {"fetched 0/1", "record 0/1 1 b1.shop.test 21 a:店b1", "record 0/1 2 b2.shop.test 22 a:店b2",
+        "finish 0/1", "fetched 0/2", "hold back 0/2", "fetched 0/3", "leave 0/3 1 d1.shop.test",
+        "record 0/3 2 d2.shop.test 23 a:店d2", "record 0/3 3  none", "hold back 0/3"})
+    expected.push_back(call);
+  EXPECT_EQ(recorded, expected);
+  EXPECT_THAT(plan.asked, testing::Not(testing::Contains("entry 0/0 21")));
+  EXPECT_THAT(r.told, testing::Contains("cut 0/0 20")) << "the observers are told the 20 too";
 }
 
 // A plan that gives pages of its own choosing, as a shared journal does: the
@@ -751,24 +819,28 @@ TEST(HarvestRunTest, ARunRequestsThePagesItsPlanGivesInThePlansOrder) {
 // A plan or an observer that fails ends the run as a failed results page
 // does; the entry's guard does not swallow it.
 TEST(HarvestRunTest, AFailingPlanOrObserverEndsTheRun) {
-  enum class Failing { Observer, PagePlan, ShopPlan };
+  enum class Failing { Observer, PagePlan, ShopPlan, RecordingPlan };
   struct FailingObserver : HarvestObserver {
     void EntryHandled(const HandledEntry& entry) override {
-      if (entry.EntryNumber == 2)
+      if (entry.Place.EntryNumber == 2)
         throw Failure(u"disk full");
     }
   };
   struct FailingPlan : HarvestPlan {
-    bool failsShops = false;
+    Failing failing = Failing::PagePlan;
     bool TakesPage(const PagePlace& page) override {
-      if (!failsShops && page.PageIndex == 1)
+      if (failing == Failing::PagePlan && page.PageIndex == 1)
         throw Failure(u"harvest failed elsewhere");
       return true;
     }
-    bool TakesShop(const std::u16string& shopUrl) override {
-      if (failsShops && shopUrl == u"a2.shop.test")
+    bool TakesShop(const EntryPlace&, const std::u16string& shopUrl) override {
+      if (failing == Failing::ShopPlan && shopUrl == u"a2.shop.test")
         throw Failure(u"database gone");
       return true;
+    }
+    void RecordEntry(const HandledEntry& entry, bool) override {
+      if (failing == Failing::RecordingPlan && entry.Place.EntryNumber == 2)
+        throw Failure(u"journal full");
     }
   };
   struct Case {
@@ -779,12 +851,13 @@ TEST(HarvestRunTest, AFailingPlanOrObserverEndsTheRun) {
   };
   for (const Case& c : {Case{Failing::Observer, u"disk full", 2, 1},
                         Case{Failing::PagePlan, u"harvest failed elsewhere", 3, 4},
-                        Case{Failing::ShopPlan, u"database gone", 1, 1}}) {
+                        Case{Failing::ShopPlan, u"database gone", 1, 1},
+                        Case{Failing::RecordingPlan, u"journal full", 2, 1}}) {
     SCOPED_TRACE(ToUtf8(c.message));
     Harness h;
     FailingObserver observer;
     FailingPlan plan;
-    plan.failsShops = c.failing == Failing::ShopPlan;
+    plan.failing = c.failing;
     if (c.failing == Failing::Observer)
       h.run.AddObserver(observer);
     else
