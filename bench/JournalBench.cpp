@@ -28,36 +28,35 @@ using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds kFarAway = 10ms;
 
-HarvestSettings Settings(int pages) {
-  return {u"连衣裙",
-          pages,
-          u"不限",
-          u"所有地区",
-          u"不限",
-          ContactPriority::PhoneFirst,
-          u"http://127.0.0.1:8080",
-          /*unique=*/true};
+SearchSettings Settings(int pages) {
+  return {.KeywordListText = u"连衣裙",
+          .ShopType = u"不限",
+          .Region = u"所有地区",
+          .RatingThreshold = u"不限",
+          .PageCount = pages,
+          .ContactPriority = ContactPriority::PhoneFirst,
+          .SearchEndpoint = u"http://127.0.0.1:8080",
+          .Unique = true};
 }
 
-// One results page of kShopsPerPage entries, each with a row, as the run
+// One full results page, kShopsPerPage entries each with a row, as the run
 // tells a journal about it.
 void HandlePage(Journal& journal, const PagePlace& page) {
-  journal.PageBegun(page, u"http://127.0.0.1:8080/search");
-  journal.PageCut(page, kShopsPerPage);
+  journal.PageFetched(page);
   for (int entry = 1; entry <= kShopsPerPage; ++entry) {
-    if (journal.HandledBefore(page, entry))
+    const EntryPlace place{page, entry};
+    if (journal.HandledBefore(place))
       continue;
     const std::u16string shop =
         u"shop" + DecimalText(page.PageIndex) + u"-" + DecimalText(entry) + u".taobao.com";
-    const bool takes = journal.TakesShop(shop);
-    HandledEntry handled{page, entry, shop, std::nullopt};
+    const bool takes = journal.TakesShop(place, shop);
+    HandledEntry handled{place, shop, std::nullopt};
     if (takes)
       handled.Row =
           ShopRecord{DecimalText(entry), u"连衣裙:某某旗舰店", u"某某旗舰店", u"浙江 杭州", u"1234",
                      u"13800138000",     u"女装 连衣裙",       shop};
-    journal.EntryHandled(handled);
+    journal.RecordEntry(handled, /*finishesPage=*/entry == kShopsPerPage);
   }
-  journal.PageFinished(page);
 }
 
 // Enough pages that no iteration runs out of them.

@@ -27,8 +27,14 @@ void Run(sqlite3* db, const char* sql) {
 // Rows as a harvest leaves them, as the export bench makes them.
 void MakeJournal(const std::string& path, int rows) {
   const int pages = (rows + kRowsPerPage - 1) / kRowsPerPage;
-  SqliteJournal(path).Begin({u"连衣裙", pages, u"不限", u"所有地区", u"不限",
-                             ContactPriority::PhoneFirst, u"http://127.0.0.1:1", false});
+  SqliteJournal(path).Begin({.KeywordListText = u"连衣裙",
+                             .ShopType = u"不限",
+                             .Region = u"所有地区",
+                             .RatingThreshold = u"不限",
+                             .PageCount = pages,
+                             .ContactPriority = ContactPriority::PhoneFirst,
+                             .SearchEndpoint = u"http://127.0.0.1:1",
+                             .Unique = false});
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
     throw std::runtime_error("cannot open " + path);

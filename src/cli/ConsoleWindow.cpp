@@ -7,7 +7,6 @@
 #include "cli/StopSignals.h"
 #include "harvest/HarvestAbandoned.h"
 #include "harvest/KeywordList.h"
-#include "harvest/PageCount.h"
 #include "platform/AsciiText.h"
 #include "platform/Terminal.h"
 
@@ -35,16 +34,14 @@ RetrySettings RetrySettingsOf(const HarvestOptions& options) {
 
 }  // namespace
 
-ConsoleWindow::ConsoleWindow(const HarvestOptions& options, std::u16string keywordList,
-                             MarketSettings market)
+ConsoleWindow::ConsoleWindow(const HarvestOptions& options)
     : options_(options),
-      keywordList_(std::move(keywordList)),
-      keywords_(SplitKeywordList(keywordList_)),
-      pagesPerKeyword_(ReadPageCount(options_.PageCountText).value_or(0)),
+      keywords_(SplitKeywordList(options_.Settings.KeywordListText)),
+      pagesPerKeyword_(options_.Settings.PageCount),
       terminal_(IsTerminal(StandardStream::Error)),
       fetcher_(PumpedBy([this] { ServeWhileWaiting(); })),
       retrying_(pages_, *this, RetrySettingsOf(options_)),
-      run_(*this, retrying_, std::move(market)) {
+      run_(*this, retrying_) {
   run_.AddObserver(*this);
 }
 
@@ -63,7 +60,7 @@ void ConsoleWindow::Run() {
   };
   Draw();
   try {
-    run_.Start();
+    run_.Start(options_.Settings);
   } catch (...) {
     finish();
     throw;
@@ -126,6 +123,7 @@ void ConsoleWindow::Declined(std::chrono::seconds asked, const std::u16string& r
 void ConsoleWindow::PageBegun(const PagePlace& page, const std::u16string& url) {
   pagesStarted_ = std::int64_t{page.KeywordIndex} * pagesPerKeyword_ + page.PageIndex + 1;
   entriesOnPage_ = 0;
+  entriesToHandle_ = 0;
   pageUrl_ = url;
   ++resultsPagesBegun_;
   Draw();
@@ -133,8 +131,9 @@ void ConsoleWindow::PageBegun(const PagePlace& page, const std::u16string& url) 
 
 // A sign-in or verification page, or a changed layout, gives no entries; the
 // window says nothing then, but a user of a long harvest must be told.
-void ConsoleWindow::PageCut(const PagePlace& page, int entryCount) {
-  if (entryCount > 0) {
+void ConsoleWindow::PageCut(const PagePlace& page, int entriesToHandle) {
+  entriesToHandle_ = entriesToHandle;
+  if (entriesToHandle > 0) {
     ++resultsPagesWithEntries_;
     return;
   }
@@ -150,11 +149,11 @@ void ConsoleWindow::PageCut(const PagePlace& page, int entryCount) {
 }
 
 void ConsoleWindow::EntryHandled(const HandledEntry& entry) {
-  entriesOnPage_ = entry.EntryNumber;
+  entriesOnPage_ = entry.Place.EntryNumber;
 }
 
 void ConsoleWindow::EntryLeft(const HandledEntry& entry) {
-  entriesOnPage_ = entry.EntryNumber;
+  entriesOnPage_ = entry.Place.EntryNumber;
 }
 
 void ConsoleWindow::ServeWhileWaiting() {
@@ -198,6 +197,7 @@ RunProgress ConsoleWindow::Progress() const {
           pagesPerKeyword_,
           pagesStarted_,
           entriesOnPage_,
+          entriesToHandle_,
           onKeyword ? keywords_[static_cast<std::size_t>(keywordIndex)] : std::u16string(),
           results_.Count(),
           std::chrono::steady_clock::now() - start_};

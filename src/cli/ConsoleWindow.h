@@ -16,7 +16,6 @@
 #include "harvest/HarvestObserver.h"
 #include "harvest/HarvestRun.h"
 #include "harvest/HarvestWindow.h"
-#include "harvest/MarketSettings.h"
 #include "harvest/ResultList.h"
 #include "net/PageFetcher.h"
 
@@ -31,10 +30,11 @@ namespace velkor {
 // follows what the run reports.
 class ConsoleWindow : public HarvestWindow, private HarvestObserver, private RetryWaiter {
  public:
-  ConsoleWindow(const HarvestOptions& options, std::u16string keywordList, MarketSettings market);
+  explicit ConsoleWindow(const HarvestOptions& options);
 
-  // Runs the harvest; a failed results page leaves as its failure, a stop
-  // signal as HarvestAbandoned, the rows so far kept either way.
+  // Runs the harvest of the options' Settings; a failed results page leaves as
+  // its failure, a stop signal as HarvestAbandoned, the rows so far kept
+  // either way.
   void Run();
 
   ResultList& Results() override { return results_; }
@@ -60,19 +60,20 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver, private Ret
   int UnavailableShops() const { return unavailableShops_; }
 
  private:
-  std::u16string KeywordListText() const override { return keywordList_; }
-  std::u16string PageCountText() const override { return options_.PageCountText; }
-  std::u16string ShopTypeText() const override { return options_.ShopType; }
-  std::u16string RegionText() const override { return options_.Region; }
-  std::u16string RatingThresholdText() const override { return options_.RatingThreshold; }
-  ContactPriority CurrentContactPriority() const override { return options_.ContactPriority; }
+  // Nothing changes them while a run goes on.
+  std::u16string ShopTypeText() const override { return options_.Settings.ShopType; }
+  std::u16string RegionText() const override { return options_.Settings.Region; }
+  std::u16string RatingThresholdText() const override { return options_.Settings.RatingThreshold; }
+  ContactPriority CurrentContactPriority() const override {
+    return options_.Settings.ContactPriority;
+  }
   void WriteStatusLine(const std::u16string& text) override;
   void ShowInformation(const std::u16string& text) override;
   void MakeLastRowVisible() override {}
   void Pause(std::chrono::milliseconds duration) override;
 
   void PageBegun(const PagePlace& page, const std::u16string& url) override;
-  void PageCut(const PagePlace& page, int entryCount) override;
+  void PageCut(const PagePlace& page, int entriesToHandle) override;
   void EntryHandled(const HandledEntry& entry) override;
   void EntryLeft(const HandledEntry& entry) override;
   void ShopUnavailable(const HandledEntry&) override { ++unavailableShops_; }
@@ -88,7 +89,6 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver, private Ret
   void Write(std::string_view text);
 
   const HarvestOptions& options_;
-  const std::u16string keywordList_;
   const std::vector<std::u16string> keywords_;
   const int pagesPerKeyword_;
   const bool terminal_;
@@ -100,6 +100,7 @@ class ConsoleWindow : public HarvestWindow, private HarvestObserver, private Ret
   std::chrono::steady_clock::time_point start_;
   std::int64_t pagesStarted_ = 0;  // the current page's place in harvest order, from 1
   int entriesOnPage_ = 0;
+  int entriesToHandle_ = 0;  // on the current page, once it is cut
   std::u16string pageUrl_;
   int resultsPagesBegun_ = 0;
   int resultsPagesWithEntries_ = 0;

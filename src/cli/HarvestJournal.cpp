@@ -3,50 +3,20 @@
 #include <filesystem>
 
 #include "app/SearchEndpoint.h"
-#include "harvest/PageCount.h"
 #include "journal/JournalFailure.h"
 #include "journal/PostgresJournal.h"
 #include "journal/SqliteJournal.h"
-#include "platform/AsciiText.h"
 #include "platform/PathText.h"
 #include "platform/Utf.h"
 
 namespace velkor {
 
-namespace {
-
-HarvestSettings SettingsOf(const HarvestOptions& options, const std::u16string& keywordList,
-                           const MarketSettings& market) {
-  return {keywordList,
-          ReadPageCount(options.PageCountText).value_or(0),
-          options.ShopType,
-          options.Region,
-          options.RatingThreshold,
-          options.ContactPriority,
-          market.SearchEndpoint,
-          options.Unique};
-}
-
-void TakeSettings(const HarvestSettings& settings, HarvestOptions& options,
-                  std::u16string& keywordList, MarketSettings& market) {
-  keywordList = settings.KeywordListText;
-  options.PageCountText = DecimalText(settings.PageCount);
-  options.ShopType = settings.ShopType;
-  options.Region = settings.Region;
-  options.RatingThreshold = settings.RatingThreshold;
-  options.ContactPriority = settings.ContactPriority;
-  market.SearchEndpoint = settings.SearchEndpoint;
-  options.Unique = settings.Unique;
-}
-
-}  // namespace
-
 std::unique_ptr<Journal> OpenHarvestJournal(
-    HarvestOptions& options, std::u16string& keywordList, MarketSettings& market,
-    const std::function<void(const std::u16string&)>& warn) {
-  const bool keywordsGiven = options.KeywordList || options.KeywordFile;
+    HarvestOptions& options, const std::function<void(const std::u16string&)>& warn) {
+  const bool keywordsGiven = KeywordsGiven(options);
+  SearchSettings& asked = options.Settings;
   // The harvest searches its keywords as the journal keeps them, in every run.
-  keywordList = FromUtf8(ReplaceNul(ToUtf8(keywordList)));
+  asked.KeywordListText = FromUtf8(ReplaceNul(ToUtf8(asked.KeywordListText)));
   std::unique_ptr<Journal> journal;
   if (IsDatabaseUri(*options.Journal)) {
     journal = std::make_unique<PostgresJournal>(*options.Journal, options.ClaimExpiry, warn);
@@ -59,8 +29,7 @@ std::unique_ptr<Journal> OpenHarvestJournal(
     journal = std::make_unique<SqliteJournal>(path);
   }
   const std::string name = journal->Name();
-  const HarvestSettings asked = SettingsOf(options, keywordList, market);
-  const std::optional<HarvestSettings> kept = journal->Settings();
+  const std::optional<SearchSettings> kept = journal->Settings();
   if (!kept) {
     if (!keywordsGiven)
       throw JournalRefusal(
@@ -76,7 +45,7 @@ std::unique_ptr<Journal> OpenHarvestJournal(
           FirstDifference(*kept, asked, keywordsGiven ? EverySetting() : options.SettingsGiven))
     throw JournalRefusal(
         FromUtf8("the journal '" + name + "' holds another harvest: " + *difference));
-  TakeSettings(*kept, options, keywordList, market);
+  asked = *kept;
   return journal;
 }
 

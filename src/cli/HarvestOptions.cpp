@@ -7,6 +7,7 @@
 #include "app/SearchEndpoint.h"
 #include "automation/XlsxFile.h"
 #include "cli/LongOptions.h"
+#include "harvest/MarketSettings.h"
 #include "harvest/PageCount.h"
 #include "harvest/SearchFilters.h"
 #include "platform/AsciiText.h"
@@ -90,11 +91,11 @@ std::optional<OutputKind> KindOf(const std::string& output) {
 
 // The window refuses an empty filter text; here a text that is not on the
 // list is refused the same way, with the same message.
-std::optional<std::string> FilterProblem(const HarvestOptions& options) {
+std::optional<std::string> FilterProblem(const SearchSettings& settings) {
   const std::pair<const FilterList&, const std::u16string&> filters[] = {
-      {ShopTypeList(), options.ShopType},
-      {RegionList(), options.Region},
-      {RatingList(), options.RatingThreshold}};
+      {ShopTypeList(), settings.ShopType},
+      {RegionList(), settings.Region},
+      {RatingList(), settings.RatingThreshold}};
   for (const auto& [list, text] : filters) {
     if (!IsListed(list, text))
       return Utf8(list.Refusal);
@@ -102,14 +103,23 @@ std::optional<std::string> FilterProblem(const HarvestOptions& options) {
   return std::nullopt;
 }
 
-CommandLine Check(HarvestOptions options) {
-  if (options.KeywordList && options.KeywordFile)
+// The texts of options that are checked, in their turn, before the harvest's
+// settings take them.
+struct UncheckedTexts {
+  std::u16string PageCount = kStartPageCount;
+  std::optional<std::string> SearchEndpoint;
+};
+
+CommandLine Check(HarvestOptions options, const UncheckedTexts& texts) {
+  if (options.SettingsGiven.contains(HarvestSetting::KeywordList) && options.KeywordFile)
     return UsageError{"give either a keyword list or --keyword-file, not both"};
-  if (!options.KeywordList && !options.KeywordFile && !options.Journal)
+  if (!KeywordsGiven(options) && !options.Journal)
     return UsageError{"missing keyword list"};
-  if (!ReadPageCount(options.PageCountText))
-    return UsageError{"请输入有效的页数"};
-  if (const auto problem = FilterProblem(options))
+  const std::optional<int> pageCount = ReadPageCount(texts.PageCount);
+  if (!pageCount)
+    return UsageError{Utf8(kPageCountRefusal)};
+  options.Settings.PageCount = *pageCount;
+  if (const auto problem = FilterProblem(options.Settings))
     return UsageError{*problem};
   if (options.Output.empty())
     return UsageError{"missing --output FILE"};
@@ -119,9 +129,10 @@ CommandLine Check(HarvestOptions options) {
   options.Kind = *kind;
   if (options.Journal && options.Journal->empty())
     return UsageError{"--journal needs a file name or a PostgreSQL URI"};
-  if (options.SearchEndpoint) {
-    if (const auto problem = SearchEndpointProblem(*options.SearchEndpoint))
+  if (texts.SearchEndpoint) {
+    if (const auto problem = SearchEndpointProblem(*texts.SearchEndpoint))
       return UsageError{*problem};
+    options.Settings.SearchEndpoint = FromUtf8(*texts.SearchEndpoint);
   }
   return options;
 }
@@ -175,26 +186,20 @@ bool IsDatabaseUri(std::string_view journal) {
   return IsPostgresUri(journal);
 }
 
+bool KeywordsGiven(const HarvestOptions& options) {
+  return options.SettingsGiven.contains(HarvestSetting::KeywordList) ||
+         options.KeywordFile.has_value();
+}
+
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
-  HarvestOptions options{std::nullopt,
-                         std::nullopt,
-                         kStartPageCount,
-                         std::u16string(ShopTypeList().StartText),
-                         std::u16string(RegionList().StartText),
-                         std::u16string(RatingList().StartText),
-                         ContactPriority::PhoneFirst,
-                         {},
-                         OutputKind::Workbook,
-                         false,
-                         std::nullopt,
-                         false,
-                         std::nullopt,
-                         std::nullopt,
-                         false,
-                         kDefaultClaimExpiry,
-                         {},
-                         std::nullopt,
-                         std::nullopt};
+  HarvestOptions options;
+  options.Settings.ShopType = ShopTypeList().StartText;
+  options.Settings.Region = RegionList().StartText;
+  options.Settings.RatingThreshold = RatingList().StartText;
+  options.Settings.ContactPriority = ContactPriority::PhoneFirst;
+  options.Settings.SearchEndpoint = CompiledMarketSettings().SearchEndpoint;
+  options.ClaimExpiry = kDefaultClaimExpiry;
+  UncheckedTexts texts;
   std::optional<InformationRequest> request;
   bool claimExpiryGiven = false;
   LongOptionReader reader(arguments, kOptions);
@@ -210,27 +215,27 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
         options.KeywordFile = value;
         break;
       case kPages:
-        options.PageCountText = FromUtf8(value);
+        texts.PageCount = FromUtf8(value);
         options.SettingsGiven.insert(HarvestSetting::PageCount);
         break;
       case kShopType:
-        options.ShopType = FromUtf8(value);
+        options.Settings.ShopType = FromUtf8(value);
         options.SettingsGiven.insert(HarvestSetting::ShopType);
         break;
       case kRegion:
-        options.Region = FromUtf8(value);
+        options.Settings.Region = FromUtf8(value);
         options.SettingsGiven.insert(HarvestSetting::Region);
         break;
       case kRating:
-        options.RatingThreshold = FromUtf8(value);
+        options.Settings.RatingThreshold = FromUtf8(value);
         options.SettingsGiven.insert(HarvestSetting::RatingThreshold);
         break;
       case kPriority:
         options.SettingsGiven.insert(HarvestSetting::ContactPriority);
         if (value == "phone")
-          options.ContactPriority = ContactPriority::PhoneFirst;
+          options.Settings.ContactPriority = ContactPriority::PhoneFirst;
         else if (value == "wangwang")
-          options.ContactPriority = ContactPriority::WangwangFirst;
+          options.Settings.ContactPriority = ContactPriority::WangwangFirst;
         else
           return UsageError{"--priority must be phone or wangwang"};
         break;
@@ -241,7 +246,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
         options.SortBySales = true;
         break;
       case kSearchEndpoint:
-        options.SearchEndpoint = value;
+        texts.SearchEndpoint = value;
         options.SettingsGiven.insert(HarvestSetting::SearchEndpoint);
         break;
       case kJournal:
@@ -255,7 +260,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
           return UsageError{"--claim-expiry must be a whole number of seconds above 0"};
         break;
       case kUnique:
-        options.Unique = true;
+        options.Settings.Unique = true;
         options.SettingsGiven.insert(HarvestSetting::Unique);
         break;
       case kRetryWaits:
@@ -293,12 +298,14 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   if (claimExpiryGiven && !(options.Journal && IsDatabaseUri(*options.Journal)))
     return UsageError{"--claim-expiry needs a --journal shared in PostgreSQL"};
   const std::vector<std::string>& operands = reader.Operands();
-  if (!operands.empty())
-    options.KeywordList = operands[0];
+  if (!operands.empty()) {
+    options.Settings.KeywordListText = FromUtf8(operands[0]);
+    options.SettingsGiven.insert(HarvestSetting::KeywordList);
+  }
   if (operands.size() > 1)
     return UsageError{"unexpected argument '" + operands[1] +
                       "'; quote a keyword list that holds blanks"};
-  return Check(std::move(options));
+  return Check(std::move(options), texts);
 }
 
 std::string UsageText() {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "harvest/ContactPriority.h"
+#include "harvest/SearchSettings.h"
 #include "journal/HarvestSettings.h"
 
 namespace velkor {
@@ -19,34 +19,32 @@ bool IsDatabaseUri(std::string_view journal);
 // How velkor-harvest writes its rows, by the name given to --output.
 enum class OutputKind { Workbook, CsvFile, CsvToStandardOutput, JsonLines };
 
-// A harvest as the command line asks for it. The texts are those the window's
-// controls would hold.
+// A harvest as the command line asks for it, and how its rows are written.
 struct HarvestOptions {
-  std::optional<std::string> KeywordList;  // the argument, as UTF-8
+  // The harvest, its texts those the window's controls would hold; the
+  // keyword list is read from --keyword-file when that is given.
+  SearchSettings Settings;
+  // The settings of the harvest that the command line gave, the keyword list
+  // when it is an argument; a journal's stand for the others when no keyword
+  // list is given.
+  std::set<HarvestSetting> SettingsGiven;
   std::optional<std::string> KeywordFile;
-  std::u16string PageCountText;
-  std::u16string ShopType;
-  std::u16string Region;
-  std::u16string RatingThreshold;
-  velkor::ContactPriority ContactPriority;
   std::string Output;
-  OutputKind Kind;
-  bool SortBySales;
-  std::optional<std::string> SearchEndpoint;
-  bool RawCsv;  // CSV texts as they are, with no apostrophe before a formula
+  OutputKind Kind = OutputKind::Workbook;
+  bool SortBySales = false;
+  bool RawCsv = false;  // CSV texts as they are, with no apostrophe before a formula
   std::optional<std::string> CookieFile;
   std::optional<std::string> Journal;  // a file name, or a PostgreSQL URI
-  bool Unique;
   // How long a shared journal's claim on a results page holds after its last
   // renewal.
-  std::chrono::seconds ClaimExpiry;
-  // The settings of the harvest that the command line gave; a journal's stand
-  // for the others when no keyword list is given.
-  std::set<HarvestSetting> SettingsGiven;
+  std::chrono::seconds ClaimExpiry{0};
   // --retry-waits and --max-wait; the programs' own when not given.
   std::optional<std::vector<std::chrono::milliseconds>> RetryWaits;
   std::optional<std::chrono::seconds> MaxWait;
 };
+
+// Whether the harvest's keyword list is given, as an argument or a file.
+bool KeywordsGiven(const HarvestOptions& options);
 
 enum class InformationRequest { Help, Version, ListFilters };
 

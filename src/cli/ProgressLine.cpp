@@ -5,7 +5,6 @@
 
 #include "app/ServedWait.h"
 #include "cli/PrintableText.h"
-#include "harvest/SearchUrl.h"
 
 namespace velkor {
 
@@ -32,8 +31,10 @@ double DoneShare(const RunProgress& progress) {
   const std::int64_t pages = Pages(progress);
   if (pages == 0)
     return 1.0;
-  const double onPage =
-      std::min(progress.EntriesOnPage, kShopsPerPage) / static_cast<double>(kShopsPerPage);
+  const double onPage = progress.EntriesToHandle > 0
+                            ? std::min(progress.EntriesOnPage, progress.EntriesToHandle) /
+                                  static_cast<double>(progress.EntriesToHandle)
+                            : 0.0;
   const auto pagesDone = static_cast<double>(std::max<std::int64_t>(progress.PagesStarted - 1, 0));
   return std::clamp((pagesDone + onPage) / static_cast<double>(pages), 0.0, 1.0);
 }

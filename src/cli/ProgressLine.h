@@ -12,6 +12,7 @@ struct RunProgress {
   int PagesPerKeyword;
   std::int64_t PagesStarted;  // results pages fetched or being fetched
   int EntriesOnPage;          // entries of the current page handled so far
+  int EntriesToHandle;        // on the current page; 0 until it is cut
   std::u16string Keyword;     // of the current page
   int Rows;
   std::chrono::steady_clock::duration Elapsed;

@@ -20,7 +20,6 @@
 #include "export/Save2Excel.h"
 #include "harvest/HarvestAbandoned.h"
 #include "harvest/KeywordFile.h"
-#include "harvest/MarketSettings.h"
 #include "harvest/OneRowPerShop.h"
 #include "journal/JournalFailure.h"
 #include "net/CookieFile.h"
@@ -242,13 +241,10 @@ void FinishWithOtherWorkers(ConsoleWindow& window, Journal& journal) {
 }
 
 int Harvest(HarvestOptions options) {
-  std::u16string keywordList;
   std::vector<Cookie> cookies;
   try {
     if (options.KeywordFile)
-      keywordList = ReadKeywordFile(*options.KeywordFile);
-    else if (options.KeywordList)
-      keywordList = FromUtf8(*options.KeywordList);
+      options.Settings.KeywordListText = ReadKeywordFile(*options.KeywordFile);
     if (options.CookieFile)
       cookies = ReadCookieFile(PathFromUtf8(*options.CookieFile));
   } catch (const Failure& failure) {
@@ -258,13 +254,10 @@ int Harvest(HarvestOptions options) {
     if (const auto problem = OutputProblem(OutputPath(options)))
       return Refuse(*problem);
   }
-  MarketSettings market = CompiledMarketSettings();
-  if (options.SearchEndpoint)
-    market.SearchEndpoint = FromUtf8(*options.SearchEndpoint);
   std::unique_ptr<Journal> journal;
   if (options.Journal) {
     try {
-      journal = OpenHarvestJournal(options, keywordList, market, [](const std::u16string& warning) {
+      journal = OpenHarvestJournal(options, [](const std::u16string& warning) {
         PrintLine(u"velkor-harvest: warning: " + warning);
       });
     } catch (const JournalRefusal& refusal) {
@@ -276,14 +269,13 @@ int Harvest(HarvestOptions options) {
   }
 
   CatchStopSignals();
-  ConsoleWindow window(options, std::move(keywordList), std::move(market));
+  ConsoleWindow window(options);
   window.KeepCookies(cookies);
   OneRowPerShop oneRowPerShop;
   if (journal) {
     window.Harvest().SetPlan(*journal);
-    window.Harvest().AddObserver(*journal);
     window.AlsoWhileWaiting([&journal] { journal->KeepAlive(); });
-  } else if (options.Unique) {
+  } else if (options.Settings.Unique) {
     window.Harvest().SetPlan(oneRowPerShop);
   }
   int status = kCompleted;

@@ -17,31 +17,42 @@ struct PagePlace {
   friend auto operator<=>(const PagePlace&, const PagePlace&) = default;
 };
 
+// An entry's place in the harvest: its results page and its number there,
+// from 1 in page order.
+struct EntryPlace {
+  PagePlace Page;
+  int EntryNumber = 0;
+
+  friend auto operator<=>(const EntryPlace&, const EntryPlace&) = default;
+};
+
 // One entry the run has done with.
 struct HandledEntry {
-  PagePlace Page;
-  int EntryNumber = 0;     // from 1, in page order
+  EntryPlace Place;
   std::u16string ShopUrl;  // as the entry gives it; empty when it has none or was not read
   // The row appended for it, RowNumber included; none when it gave no row.
   std::optional<ShopRecord> Row;
 };
 
 // What a harvest run tells about itself, as it happens, on the run's thread.
-// The progress line and a journal read the run through this, never through the
-// URLs it fetches.
+// The progress line reads the run through this, never through the URLs it
+// fetches; what a plan keeps comes through the plan's own calls (HarvestPlan),
+// each before the observers hear of the same step.
 //
 // For every results page the run requests, in harvest order:
 //   PageBegun, before the request (and before its user agent is set);
-//   PageCut, once the page has been fetched and cut into its entries;
+//   PageCut, once the page has been fetched and cut into its entries, with
+//     the number of them that the run handles: the first ones in page order,
+//     at most 20, which the run decides;
 //   EntryHandled, once for each entry handled, in page order;
-//   PageFinished, once every entry that the run handles on this page (the
-//     first kShopsPerPage) is handled or was handled before; also for a page
-//     without entries, right after its PageCut.
+//   PageFinished, once every entry that the run handles on this page is
+//     handled or was handled before; also for a page without entries, right
+//     after its PageCut.
 //   PageHeldBack, in place of PageFinished, for a page whose entries are gone
 //     through but one of them was left for a later run (EntryLeft).
 // A page whose fetch fails gets PageBegun only. A page left early (Stop, or a
 // failure leaving the run) gets no PageFinished. A page that the plan skips
-// (HarvestPlan::TakesPage) gets no call at all.
+// (HarvestPlan::NextPage) gets no call at all.
 //
 // EntryHandled comes after the entry's row, if any, has been appended and
 // before the pause that follows the entry; an entry that a failure abandoned
@@ -62,7 +73,7 @@ class HarvestObserver {
   virtual ~HarvestObserver() = default;
 
   virtual void PageBegun(const PagePlace& /*page*/, const std::u16string& /*url*/) {}
-  virtual void PageCut(const PagePlace& /*page*/, int /*entryCount*/) {}
+  virtual void PageCut(const PagePlace& /*page*/, int /*entriesToHandle*/) {}
   virtual void EntryHandled(const HandledEntry& /*entry*/) {}
   virtual void PageFinished(const PagePlace& /*page*/) {}
   virtual void ShopUnavailable(const HandledEntry& /*entry*/) {}

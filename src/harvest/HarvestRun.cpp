@@ -1,5 +1,6 @@
 #include "harvest/HarvestRun.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -7,10 +8,8 @@
 #include <vector>
 
 #include "harvest/KeywordList.h"
-#include "harvest/PageCount.h"
 #include "harvest/PassingFailure.h"
 #include "harvest/SearchFilters.h"
-#include "harvest/SearchSettings.h"
 #include "harvest/SearchUrl.h"
 #include "harvest/ShopMarkup.h"
 #include "output/SaveTextFile.h"
@@ -27,6 +26,9 @@ constexpr char16_t kUserAgent[] =
     u"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
 constexpr std::chrono::milliseconds kPauseAfterEntry{200};
 constexpr char16_t kPageDump[] = u"店铺.html";
+// A run handles the first entries of a results page, in page order, and no
+// more; the plan and the observers are told the number, never this.
+constexpr int kEntriesHandledPerPage = 20;
 
 // Shop links in a results page leave out the scheme ("//..."). As in a browser,
 // they take the scheme of the page that listed them, so that a results page
@@ -39,36 +41,24 @@ std::u16string ShopSchemeOf(std::u16string_view resultsPageUrl) {
 
 }  // namespace
 
-HarvestRun::HarvestRun(HarvestWindow& window, PageSource& pages, MarketSettings market)
-    : window_(window), pages_(pages), market_(std::move(market)) {}
+HarvestRun::HarvestRun(HarvestWindow& window, PageSource& pages, std::u16string marketDomain)
+    : window_(window), pages_(pages), marketDomain_(std::move(marketDomain)) {}
 
-void HarvestRun::Start() {
+void HarvestRun::Start(const SearchSettings& settings) {
   // processEvents() during a fetch delivers Start clicks to this handler too;
   // a second run would start a second fetch on the one fetcher.
   if (inProgress_) {
     return;
   }
   const ScopedFlag inProgress(inProgress_);
-  // Checked before anything changes, so that a typing slip never wipes the rows.
-  const std::optional<int> pageCount = ReadPageCount(window_.PageCountText());
-  if (!pageCount) {
-    window_.ShowInformation(u"请输入有效的页数");
-    return;
-  }
   window_.Results().Clear();
   nextRowIndex_ = plan_->FirstRowIndex();
   unavailableShops_.clear();
   searchRunning_ = true;
-  RunSearches(*pageCount);
+  RunSearches(settings);
 }
 
-void HarvestRun::RunSearches(int pageCount) {
-  const SearchSettings settings{window_.KeywordListText(),
-                                window_.ShopTypeText(),
-                                window_.RegionText(),
-                                window_.RatingThresholdText(),
-                                pageCount,
-                                window_.CurrentContactPriority()};
+void HarvestRun::RunSearches(const SearchSettings& settings) {
   const std::vector<std::u16string> keywords = SplitKeywordList(settings.KeywordListText);
   const std::u16string goodRate = GoodRateValue(settings.RatingThreshold);
   const std::u16string shopType = ShopTypeFragment(settings.ShopType);
@@ -81,8 +71,9 @@ void HarvestRun::RunSearches(int pageCount) {
   plan_->BeginPass(static_cast<int>(keywords.size()), settings.PageCount);
   while (const std::optional<PagePlace> place = plan_->NextPage()) {
     const std::u16string& keyword = keywords.at(static_cast<std::size_t>(place->KeywordIndex));
-    GetPageInfo(BuildSearchUrl(keyword, shopType, loc, goodRate, place->PageIndex, market_),
-                keyword, place->PageIndex, *place);
+    GetPageInfo(
+        BuildSearchUrl(keyword, shopType, loc, goodRate, place->PageIndex, settings.SearchEndpoint),
+        keyword, place->PageIndex, *place);
   }
   window_.WriteStatusLine(u"任务完成");
   window_.ShowInformation(u"任务完成。");
@@ -102,21 +93,20 @@ void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& s
   const FetchedPage page = pages_.Get(sUrl);
   const std::u16string shopScheme = ShopSchemeOf(page.FinalUrl);
   const std::vector<std::u16string_view> entries = CutShopEntries(page.Text);
-  Tell([&](HarvestObserver& o) { o.PageCut(place, static_cast<int>(entries.size())); });
-  int entryNumber = 0;
+  const int entriesToHandle = std::min(static_cast<int>(entries.size()), kEntriesHandledPerPage);
+  plan_->PageFetched(place);
+  Tell([&](HarvestObserver& o) { o.PageCut(place, entriesToHandle); });
   bool entryLeft = false;
-  for (const std::u16string_view entry : entries) {
-    ++entryNumber;
-    if (entryNumber > kShopsPerPage) {
-      break;
-    }
+  bool finishedByEntry = false;
+  for (int entryNumber = 1; entryNumber <= entriesToHandle; ++entryNumber) {
     if (!searchRunning_) {
       return;
     }
-    if (plan_->HandledBefore(place, entryNumber)) {
+    const EntryPlace at{place, entryNumber};
+    if (plan_->HandledBefore(at)) {
       continue;
     }
-    HandledEntry handled{place, entryNumber, {}, std::nullopt};
+    HandledEntry handled{at, {}, std::nullopt};
     ShopOutcome shop;
     // A broken entry costs only itself, its pause included: the run goes on
     // with the next one. A programming error is no such failure and reaches
@@ -130,24 +120,35 @@ void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& s
       }
     };
     std::optional<ShopRecord> record;
-    guarded([&] { record = ReadEntry(entry, sType, iPageIndex, handled); });
-    // Asked outside the entry's guard: the plan's failure is the run's.
-    if (record && WantsShopPage(*record, shop) && plan_->TakesShop(record->ShopUrl)) {
+    guarded([&] {
+      record =
+          ReadEntry(entries[static_cast<std::size_t>(entryNumber - 1)], sType, iPageIndex, handled);
+    });
+    // The plan's calls and the observers' are outside the guard: a plan that
+    // cannot keep the entry, or an observer that fails, ends the run.
+    if (record && WantsShopPage(*record, shop) && plan_->TakesShop(at, record->ShopUrl)) {
       guarded([&] { HandleShop(std::move(*record), handled, shopScheme, shop); });
     }
-    // Outside the guard: an observer that cannot keep the entry ends the run.
     if (shop.Unavailable) {
       Tell([&](HarvestObserver& o) { o.ShopUnavailable(handled); });
     }
     if (shop.Left) {
       entryLeft = true;
+      plan_->LeaveEntry(handled);
       Tell([&](HarvestObserver& o) { o.EntryLeft(handled); });
     } else {
+      finishedByEntry = entryNumber == entriesToHandle && !entryLeft;
+      plan_->RecordEntry(handled, finishedByEntry);
       Tell([&](HarvestObserver& o) { o.EntryHandled(handled); });
     }
     if (pauses) {
       window_.Pause(kPauseAfterEntry);
     }
+  }
+  if (entryLeft || entriesToHandle == 0) {
+    plan_->HoldBackPage(place);
+  } else if (!finishedByEntry) {
+    plan_->FinishPage(place);
   }
   if (entryLeft) {
     Tell([&](HarvestObserver& o) { o.PageHeldBack(place); });
@@ -158,10 +159,10 @@ void HarvestRun::GetPageInfo(const std::u16string& sUrl, const std::u16string& s
 
 ShopRecord HarvestRun::ReadEntry(std::u16string_view entry, const std::u16string& sType,
                                  int iPageIndex, HandledEntry& handled) {
-  ShopRecord record = ParseShopEntry(entry, sType, market_.MarketDomain);
+  ShopRecord record = ParseShopEntry(entry, sType, marketDomain_);
   handled.ShopUrl = record.ShopUrl;
   window_.WriteStatusLine(u"正在搜索第" + DecimalText(iPageIndex + 1) + u"页 第" +
-                          DecimalText(handled.EntryNumber) + u"个店铺 -" + record.ShopTitle +
+                          DecimalText(handled.Place.EntryNumber) + u"个店铺 -" + record.ShopTitle +
                           u"    当前关键词:" + sType + u" 搜索设置:" + window_.ShopTypeText() +
                           u" " + window_.RegionText() + u" " + window_.RatingThresholdText());
   return record;

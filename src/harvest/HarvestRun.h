@@ -11,6 +11,7 @@
 #include "harvest/HarvestWindow.h"
 #include "harvest/MarketSettings.h"
 #include "harvest/PageSource.h"
+#include "harvest/SearchSettings.h"
 
 namespace velkor {
 
@@ -20,13 +21,16 @@ namespace velkor {
 // the harvest in progress through SearchRunning.
 class HarvestRun {
  public:
+  // marketDomain ends a seller link in a results page.
   HarvestRun(HarvestWindow& window, PageSource& pages,
-             MarketSettings market = CompiledMarketSettings());
+             std::u16string marketDomain = CompiledMarketSettings().MarketDomain);
 
-  // Searches every keyword over PageCount results pages. A failed results page
+  // Searches every keyword of settings over its PageCount results pages at its
+  // SearchEndpoint. The filter texts of the status lines and the priority of
+  // the rows are the window's as it goes (LiveSettings). A failed results page
   // leaves here as its failure, with the rows appended so far kept. A call made
   // while a run is in progress returns at once.
-  void Start();
+  void Start(const SearchSettings& settings);
   // Ends the handling of entries; the run still fetches its remaining pages.
   void Stop() { searchRunning_ = false; }
 
@@ -40,7 +44,7 @@ class HarvestRun {
   bool InProgress() const { return inProgress_; }
 
  private:
-  void RunSearches(int pageCount);
+  void RunSearches(const SearchSettings& settings);
   // Handles one results page: sUrl from BuildSearchUrl, sType the raw keyword,
   // iPageIndex counted from 0.
   // place is where the page stands in the harvest.
@@ -69,7 +73,7 @@ class HarvestRun {
 
   HarvestWindow& window_;
   PageSource& pages_;
-  MarketSettings market_;
+  std::u16string marketDomain_;
   HarvestPlan plainPlan_;
   HarvestPlan* plan_ = &plainPlan_;
   std::vector<HarvestObserver*> observers_;

@@ -2,7 +2,7 @@
 
 namespace velkor {
 
-bool OneRowPerShop::TakesShop(const std::u16string& shopUrl) {
+bool OneRowPerShop::TakesShop(const EntryPlace&, const std::u16string& shopUrl) {
   return taken_.insert(shopUrl).second;
 }
 

@@ -11,7 +11,7 @@ namespace velkor {
 // taken once, and every later entry of that shop is skipped.
 class OneRowPerShop : public HarvestPlan {
  public:
-  bool TakesShop(const std::u16string& shopUrl) override;
+  bool TakesShop(const EntryPlace& entry, const std::u16string& shopUrl) override;
 
  private:
   std::set<std::u16string> taken_;

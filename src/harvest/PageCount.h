@@ -10,4 +10,7 @@ namespace velkor {
 // below 1, gives nothing.
 std::optional<int> ReadPageCount(std::u16string_view text);
 
+// What refuses a start whose page-count text gives nothing.
+inline constexpr char16_t kPageCountRefusal[] = u"请输入有效的页数";
+
 }  // namespace velkor

@@ -10,9 +10,9 @@ namespace velkor {
 
 std::u16string BuildSearchUrl(std::u16string_view keyword, std::u16string_view shopTypeFragment,
                               std::u16string_view locValue, std::u16string_view goodRateValue,
-                              int pageIndex, const MarketSettings& market,
+                              int pageIndex, std::u16string_view searchEndpoint,
                               const AnsiCodePage& codePage) {
-  std::u16string url = market.SearchEndpoint;
+  std::u16string url(searchEndpoint);
   url += u"/search?initiative_id=staobaoz_20150624&q=";
   url += UrlEncodeKeyword(keyword, codePage);
   url += u"&app=shopsearch&fs=1&";

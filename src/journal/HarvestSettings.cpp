@@ -30,8 +30,8 @@ std::string Differs(const std::string& setting, const std::string& journal,
 
 }  // namespace
 
-std::optional<std::string> FirstDifference(const HarvestSettings& journal,
-                                           const HarvestSettings& asked,
+std::optional<std::string> FirstDifference(const SearchSettings& journal,
+                                           const SearchSettings& asked,
                                            const std::set<HarvestSetting>& compared) {
   for (const HarvestSetting setting : compared) {
     switch (setting) {
@@ -87,8 +87,7 @@ const std::set<HarvestSetting>& EverySetting() {
   return every;
 }
 
-std::vector<std::pair<std::u16string, std::u16string>> NamedValues(
-    const HarvestSettings& settings) {
+std::vector<std::pair<std::u16string, std::u16string>> NamedValues(const SearchSettings& settings) {
   return {{u"KeywordListText", settings.KeywordListText},
           {u"PageCount", DecimalText(settings.PageCount)},
           {u"ShopType", settings.ShopType},
@@ -99,8 +98,7 @@ std::vector<std::pair<std::u16string, std::u16string>> NamedValues(
           {u"Unique", settings.Unique ? u"1" : u"0"}};
 }
 
-void TakeNamedValue(HarvestSettings& settings, std::u16string_view name,
-                    std::u16string_view value) {
+void TakeNamedValue(SearchSettings& settings, std::u16string_view name, std::u16string_view value) {
   if (name == u"KeywordListText")
     settings.KeywordListText = value;
   else if (name == u"PageCount")

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "harvest/HarvestObserver.h"
 #include "harvest/HarvestPlan.h"
 #include "harvest/ShopRecord.h"
 #include "harvest/ShopRecordStream.h"
@@ -15,20 +14,22 @@ namespace velkor {
 // A harvest kept outside the process as it runs, so that a later run of the
 // same harvest goes on where this one stopped and repeats nothing.
 //
-// The run is given the journal as its plan and as one of its observers. Each
-// handled entry (its place, its shop address, its row if it gave one) is kept
-// before the run goes on to the next, together with the next row number; a
-// results page counts as finished once its last entry to handle is kept. A
-// page without entries is never finished, so a later run asks for it again.
-// A later run then skips finished pages and kept entries without a request,
-// numbers its rows on from the kept ones, and, for a harvest of one row per
-// shop, skips every shop kept before. An entry whose shop page could not be
-// had for a reason that passes is left, not kept, and its page not finished:
-// the next run asks for exactly those entries again.
+// The run is given the journal as its plan. Each entry it records (its place,
+// its shop address, its row if it gave one) is kept before the run goes on to
+// the next; a results page counts as finished once the entry that finishes it
+// is kept, or once FinishPage comes. A page held back (one without entries,
+// or with an entry left) is not finished, so a later run asks for it again.
+// A later run then skips finished pages and kept entries without a request
+// and, for a harvest of one row per shop, skips every shop kept before; a
+// journal of one run also numbers its rows on from the kept ones. An entry
+// whose shop page could not be had for a reason that passes is left, not
+// kept, and its page not finished: the next run asks for exactly those
+// entries again. tests/journal/JournalContract.h checks every journal against
+// these promises.
 //
 // Every call may throw a JournalFailure when the journal cannot be read or
 // written; what was kept before stays kept.
-class Journal : public HarvestPlan, public HarvestObserver {
+class Journal : public HarvestPlan {
  public:
   // The version of both journals' schema, one number: a change to either
   // schema gives both the next one.
@@ -46,9 +47,9 @@ class Journal : public HarvestPlan, public HarvestObserver {
   // The journal as messages name it.
   virtual std::string Name() const = 0;
   // The harvest this journal holds; none when it holds none yet.
-  virtual std::optional<HarvestSettings> Settings() const = 0;
+  virtual std::optional<SearchSettings> Settings() const = 0;
   // Makes a journal that holds no harvest yet this harvest's.
-  virtual void Begin(const HarvestSettings& settings) = 0;
+  virtual void Begin(const SearchSettings& settings) = 0;
   // True when every results page of the harvest is finished.
   virtual bool Finished() const = 0;
   // Every kept row, in harvest order, numbered from 1 in that order.

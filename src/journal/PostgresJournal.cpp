@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "harvest/KeywordList.h"
-#include "harvest/SearchUrl.h"
 #include "journal/JournalFailure.h"
 #include "journal/PostgresSql.h"
 #include "platform/AsciiText.h"
@@ -127,7 +126,7 @@ void PostgresJournal::Identify() {
 }
 
 void PostgresJournal::Load() {
-  HarvestSettings settings;
+  SearchSettings settings;
   const PostgresResult read = connection_->Execute(kReadSettings);
   for (int row = 0; row < read.Rows(); ++row)
     TakeNamedValue(settings, FromUtf8(read.Value(row, 0, "Settings")),
@@ -138,14 +137,14 @@ void PostgresJournal::Load() {
   settings_ = settings;
 }
 
-void PostgresJournal::SetHarvestSize(const HarvestSettings& settings) {
+void PostgresJournal::SetHarvestSize(const SearchSettings& settings) {
   connection_->Configure(
       {{"velkor.keyword_count",
         Number(static_cast<int>(SplitKeywordList(settings.KeywordListText).size()))},
        {"velkor.page_count", Number(settings.PageCount)}});
 }
 
-void PostgresJournal::Begin(const HarvestSettings& settings) {
+void PostgresJournal::Begin(const SearchSettings& settings) {
   Guarded([&] {
     PostgresTransaction transaction(*connection_);
     connection_->Execute(kCreationLock);
@@ -227,6 +226,7 @@ long long PostgresJournal::ClaimNext(Counted counted) {
     held_ = PagePlace{static_cast<int>(claim.Integer(0, 2, "PageClaims")),
                       static_cast<int>(claim.Integer(0, 3, "PageClaims"))};
     renewed_ = asked;
+    cut_ = false;
     handledOnPage_.clear();
     const std::string handled = claim.Value(0, 4, "HandledEntries");
     for (std::size_t at = 0; at < handled.size();) {
@@ -249,11 +249,15 @@ std::optional<PagePlace> PostgresJournal::NextPage() {
   return held_;
 }
 
+void PostgresJournal::PageFetched(const PagePlace& page) {
+  if (held_ == page)
+    cut_ = true;
+}
+
 // A page this worker no longer holds (its lease ran out and another took it
 // over) is left: every entry counts as handled, by the other worker.
-bool PostgresJournal::HandledBefore(const PagePlace& page, int entryNumber) {
-  entryInHand_ = entryNumber;
-  return held_ != page || handledOnPage_.contains(entryNumber);
+bool PostgresJournal::HandledBefore(const EntryPlace& entry) {
+  return held_ != entry.Page || handledOnPage_.contains(entry.EntryNumber);
 }
 
 bool PostgresJournal::LeaseStillHeld() {
@@ -265,15 +269,16 @@ bool PostgresJournal::LeaseStillHeld() {
   return false;
 }
 
-bool PostgresJournal::TakesShop(const std::u16string& shopUrl) {
-  if (!held_)
-    return true;
+bool PostgresJournal::TakesShop(const EntryPlace& entry, const std::u16string& shopUrl) {
+  if (held_ != entry.Page)
+    return false;
   if (!settings_ || !settings_->Unique)
     return LeaseStillHeld();
   return Guarded([&] {
     const auto asked = Now();
-    std::vector<std::optional<std::string>> parameters = ClaimOf(*held_);
-    parameters.insert(parameters.end(), {LeaseSeconds(), ToUtf8(shopUrl), Number(entryInHand_)});
+    std::vector<std::optional<std::string>> parameters = ClaimOf(entry.Page);
+    parameters.insert(parameters.end(),
+                      {LeaseSeconds(), ToUtf8(shopUrl), Number(entry.EntryNumber)});
     const PostgresResult taken = Retried(kTakeShop, parameters);
     if (!taken.Boolean(0, 0, "PageClaims")) {
       held_.reset();
@@ -284,21 +289,9 @@ bool PostgresJournal::TakesShop(const std::u16string& shopUrl) {
   });
 }
 
-void PostgresJournal::PageBegun(const PagePlace&, const std::u16string&) {
-  cut_ = false;
-}
-
-// A page without entries is not finished, as in a journal of one worker, but
-// nobody asks for it again in this run: the next run does.
-void PostgresJournal::PageCut(const PagePlace& page, int entryCount) {
-  cut_ = true;
-  entriesToHandle_ = std::min(entryCount, kShopsPerPage);
-  entryLeft_ = false;
-  if (entryCount == 0)
-    HoldForNextRun(page);
-}
-
-void PostgresJournal::HoldForNextRun(const PagePlace& page) {
+// A page without entries may ask for a sign-in, and one with an entry left
+// waits for its shop: asking for either again at once would get the same.
+void PostgresJournal::HoldBackPage(const PagePlace& page) {
   if (held_ != page)
     return;
   Guarded([&] { Retried(kHoldForNextRun, ClaimOf(page)); });
@@ -307,21 +300,14 @@ void PostgresJournal::HoldForNextRun(const PagePlace& page) {
 
 // The entry's claim on its shop goes: a shop counts as taken only once an
 // entry that fetched it is kept, here or by another worker.
-void PostgresJournal::EntryLeft(const HandledEntry& entry) {
-  if (held_ != entry.Page)
-    return;
-  entryLeft_ = true;
-  if (!settings_ || !settings_->Unique || entry.ShopUrl.empty())
+void PostgresJournal::LeaveEntry(const HandledEntry& entry) {
+  const PagePlace& page = entry.Place.Page;
+  if (held_ != page || !settings_ || !settings_->Unique || entry.ShopUrl.empty())
     return;
   Guarded([&] {
-    Retried(kReleaseShop, {ToUtf8(entry.ShopUrl), Number(entry.Page.KeywordIndex),
-                           Number(entry.Page.PageIndex), Number(entry.EntryNumber), worker_});
+    Retried(kReleaseShop, {ToUtf8(entry.ShopUrl), Number(page.KeywordIndex), Number(page.PageIndex),
+                           Number(entry.Place.EntryNumber), worker_});
   });
-}
-
-// Like a page without entries: nobody asks for it again in this run, the next run does.
-void PostgresJournal::PageHeldBack(const PagePlace& page) {
-  HoldForNextRun(page);
 }
 
 // False when the lease has run out, and the page is no longer this worker's.
@@ -337,15 +323,14 @@ bool PostgresJournal::RenewLease(Asked asked) {
   return holds;
 }
 
-void PostgresJournal::EntryHandled(const HandledEntry& entry) {
-  if (held_ != entry.Page)
+void PostgresJournal::RecordEntry(const HandledEntry& entry, bool finishesPage) {
+  if (held_ != entry.Place.Page)
     return;
-  const bool lastOfPage = entry.EntryNumber >= entriesToHandle_ && !entryLeft_;
   const auto asked = Now();
-  std::vector<std::optional<std::string>> parameters = ClaimOf(entry.Page);
+  std::vector<std::optional<std::string>> parameters = ClaimOf(entry.Place.Page);
   parameters.insert(parameters.end(),
-                    {LeaseSeconds(), Number(entry.EntryNumber), ToUtf8(entry.ShopUrl),
-                     lastOfPage ? "true" : "false", entry.Row ? "true" : "false"});
+                    {LeaseSeconds(), Number(entry.Place.EntryNumber), ToUtf8(entry.ShopUrl),
+                     finishesPage ? "true" : "false", entry.Row ? "true" : "false"});
   const auto field = [&](std::u16string ShopRecord::*member) -> std::optional<std::string> {
     if (!entry.Row)
       return std::nullopt;
@@ -363,8 +348,8 @@ void PostgresJournal::EntryHandled(const HandledEntry& entry) {
     held_.reset();
   } else {
     renewed_ = asked;
-    handledOnPage_.insert(entry.EntryNumber);
-    if (lastOfPage)
+    handledOnPage_.insert(entry.Place.EntryNumber);
+    if (finishesPage)
       held_.reset();
   }
   if (stopped) {
@@ -373,9 +358,9 @@ void PostgresJournal::EntryHandled(const HandledEntry& entry) {
   }
 }
 
-// A page whose entries were all kept before, by a worker that ended before it
-// marked the page, is marked here.
-void PostgresJournal::PageFinished(const PagePlace& page) {
+// A page whose last entries were kept before, by a worker that ended before it
+// came to the page's end, is finished here.
+void PostgresJournal::FinishPage(const PagePlace& page) {
   if (held_ != page)
     return;
   Guarded([&] { Retried(kFinishPage, ClaimOf(page)); });

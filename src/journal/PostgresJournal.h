@@ -45,23 +45,22 @@ class PostgresJournal : public Journal {
   ~PostgresJournal() override;
 
   std::string Name() const override { return connection_->ShownUri(); }
-  std::optional<HarvestSettings> Settings() const override { return settings_; }
+  std::optional<SearchSettings> Settings() const override { return settings_; }
   // Safe when several workers begin at once: the first makes the harvest, and
   // the others join it, refused as another harvest if their settings differ.
-  void Begin(const HarvestSettings& settings) override;
+  void Begin(const SearchSettings& settings) override;
   bool Finished() const override;
   std::vector<ShopRecord> Rows() override;
 
   std::optional<PagePlace> NextPage() override;
-  bool HandledBefore(const PagePlace& page, int entryNumber) override;
-  bool TakesShop(const std::u16string& shopUrl) override;
-
-  void PageBegun(const PagePlace& page, const std::u16string& url) override;
-  void PageCut(const PagePlace& page, int entryCount) override;
-  void EntryHandled(const HandledEntry& entry) override;
-  void PageFinished(const PagePlace& page) override;
-  void EntryLeft(const HandledEntry& entry) override;
-  void PageHeldBack(const PagePlace& page) override;
+  void PageFetched(const PagePlace& page) override;
+  bool HandledBefore(const EntryPlace& entry) override;
+  bool TakesShop(const EntryPlace& entry, const std::u16string& shopUrl) override;
+  void RecordEntry(const HandledEntry& entry, bool finishesPage) override;
+  void LeaveEntry(const HandledEntry& entry) override;
+  void FinishPage(const PagePlace& page) override;
+  // Nobody asks for it again in this run: the next run does.
+  void HoldBackPage(const PagePlace& page) override;
 
   // Claims a free page when there is one, which the next NextPage gives.
   Outlook Look() override;
@@ -88,7 +87,7 @@ class PostgresJournal : public Journal {
   std::u16string StoppedMessage() const;
   void Identify();
   void Load();
-  void SetHarvestSize(const HarvestSettings& settings);
+  void SetHarvestSize(const SearchSettings& settings);
   void Join();
   // Claims the next free page into held_; with Counted::Yes, gives the pages
   // not finished, claimed or not, before this claim.
@@ -104,7 +103,6 @@ class PostgresJournal : public Journal {
   // A statement that a lost connection does not end at once: the connection
   // is made again and the statement asked again, at most twice.
   PostgresResult Retried(std::string_view sql, const Parameters& parameters = {}) const;
-  void HoldForNextRun(const PagePlace& page);
   template <class Work>
   auto Guarded(Work work) const;
   // The worker's own clock, which the lease is checked by before a shop is
@@ -114,14 +112,11 @@ class PostgresJournal : public Journal {
   std::unique_ptr<PostgresConnection> connection_;
   std::string worker_;
   std::chrono::seconds lease_;
-  std::optional<HarvestSettings> settings_;
+  std::optional<SearchSettings> settings_;
   std::optional<PagePlace> held_;  // the page this worker holds
   bool claimedAhead_ = false;      // by Look, for the next NextPage
   bool cut_ = false;               // whether the page in hand was fetched
-  int entriesToHandle_ = 0;
-  int entryInHand_ = 0;
-  bool entryLeft_ = false;  // on the page in hand
-  bool joined_ = false;     // the failures and empty pages of earlier runs cleared
+  bool joined_ = false;            // the failures and empty pages of earlier runs cleared
   bool stopped_ = false;
   std::set<int> handledOnPage_;
   std::chrono::steady_clock::time_point renewed_;

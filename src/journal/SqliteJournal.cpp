@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "harvest/KeywordList.h"
-#include "harvest/SearchUrl.h"
 #include "journal/JournalFailure.h"
 #include "journal/SqliteSql.h"
 #include "platform/AsciiText.h"
@@ -183,7 +182,7 @@ bool SqliteJournal::Identify() {
 }
 
 void SqliteJournal::Load() {
-  HarvestSettings settings;
+  SearchSettings settings;
   SqliteStatement read = db_->Prepare(kReadSettings);
   while (read.Next())
     TakeNamedValue(settings, read.TextAt(0), read.TextAt(1));
@@ -209,13 +208,14 @@ void SqliteJournal::Load() {
 void SqliteJournal::LoadEntries() {
   SqliteStatement entries = db_->Prepare(kReadHandledEntries);
   while (entries.Next()) {
-    handled_.insert({static_cast<int>(entries.IntegerAt(0)), static_cast<int>(entries.IntegerAt(1)),
-                     static_cast<int>(entries.IntegerAt(2))});
+    handled_.insert(
+        {{static_cast<int>(entries.IntegerAt(0)), static_cast<int>(entries.IntegerAt(1))},
+         static_cast<int>(entries.IntegerAt(2))});
     shops_.insert(entries.TextAt(3));
   }
 }
 
-void SqliteJournal::Begin(const HarvestSettings& settings) {
+void SqliteJournal::Begin(const SearchSettings& settings) {
   SqliteTransaction transaction(*db_);
   db_->Execute(kSchema);
   SqliteStatement insert = db_->Prepare(kInsertSetting);
@@ -254,33 +254,28 @@ void SqliteJournal::EachRow(const TakeShopRecord& take) {
     return;
   db_->SetWhat("Cannot read journal '" + name_ + "'. ");
   SqliteStatement read = db_->Prepare(kReadRows);
+  // Numbered here, not as kept: a later run keeps the rows of the pages and
+  // entries that an earlier one left after rows that lie behind them.
+  int rowNumber = 0;
   while (read.Next()) {
-    take({read.TextAt(0), read.TextAt(1), read.TextAt(2), read.TextAt(3), read.TextAt(4),
-          read.TextAt(5), read.TextAt(6), read.TextAt(7)});
+    take({DecimalText(++rowNumber), read.TextAt(0), read.TextAt(1), read.TextAt(2), read.TextAt(3),
+          read.TextAt(4), read.TextAt(5), read.TextAt(6)});
   }
   db_->SetWhat("Cannot write journal '" + name_ + "'. ");
 }
 
-bool SqliteJournal::HandledBefore(const PagePlace& page, int entryNumber) {
-  return handled_.contains({page.KeywordIndex, page.PageIndex, entryNumber});
-}
-
-bool SqliteJournal::TakesShop(const std::u16string& shopUrl) {
+bool SqliteJournal::TakesShop(const EntryPlace&, const std::u16string& shopUrl) {
   if (!settings_ || !settings_->Unique)
     return true;
   return shops_.insert(shopUrl).second;
 }
 
-void SqliteJournal::PageCut(const PagePlace&, int entryCount) {
-  entriesToHandle_ = std::min(entryCount, kShopsPerPage);
-  entryLeft_ = false;
-}
-
-void SqliteJournal::EntryHandled(const HandledEntry& entry) {
-  const auto bindPlace = [&entry](SqliteStatement& statement) -> SqliteStatement& {
-    return statement.Bind(1, entry.Page.KeywordIndex)
-        .Bind(2, entry.Page.PageIndex)
-        .Bind(3, entry.EntryNumber);
+void SqliteJournal::RecordEntry(const HandledEntry& entry, bool finishesPage) {
+  const PagePlace& page = entry.Place.Page;
+  const auto bindPlace = [&entry, &page](SqliteStatement& statement) -> SqliteStatement& {
+    return statement.Bind(1, page.KeywordIndex)
+        .Bind(2, page.PageIndex)
+        .Bind(3, entry.Place.EntryNumber);
   };
   const int nextRowIndex = entry.Row ? nextRowIndex_ + 1 : nextRowIndex_;
   SqliteTransaction transaction(*db_);
@@ -299,32 +294,27 @@ void SqliteJournal::EntryHandled(const HandledEntry& entry) {
         .Run();
     updateState_->Bind(1, nextRowIndex).Run();
   }
-  const bool lastOfPage = entry.EntryNumber >= entriesToHandle_ && !entryLeft_;
-  if (lastOfPage)
-    insertFinished_->Bind(1, entry.Page.KeywordIndex).Bind(2, entry.Page.PageIndex).Run();
+  if (finishesPage)
+    insertFinished_->Bind(1, page.KeywordIndex).Bind(2, page.PageIndex).Run();
   transaction.Commit();
   nextRowIndex_ = nextRowIndex;
-  handled_.insert({entry.Page.KeywordIndex, entry.Page.PageIndex, entry.EntryNumber});
+  handled_.insert(entry.Place);
   if (!entry.ShopUrl.empty())
     shops_.insert(entry.ShopUrl);
-  if (lastOfPage)
-    finished_.insert(entry.Page);
+  if (finishesPage)
+    finished_.insert(page);
 }
 
 // The shop was taken for this entry; it counts as taken only once an entry
 // that fetched it is kept.
-void SqliteJournal::EntryLeft(const HandledEntry& entry) {
-  entryLeft_ = true;
+void SqliteJournal::LeaveEntry(const HandledEntry& entry) {
   if (settings_ && settings_->Unique)
     shops_.erase(entry.ShopUrl);
 }
 
-// A page whose entries were all kept before, by a run that ended before it
-// marked the page, is marked here. A page without entries is not finished:
-// the next run asks for it again, after a sign-in say.
-void SqliteJournal::PageFinished(const PagePlace& page) {
-  if (entriesToHandle_ == 0 || finished_.contains(page))
-    return;
+// A page whose last entries were kept before, by a run that ended before it
+// came to the page's end, is finished here.
+void SqliteJournal::FinishPage(const PagePlace& page) {
   insertFinished_->Bind(1, page.KeywordIndex).Bind(2, page.PageIndex).Run();
   finished_.insert(page);
 }

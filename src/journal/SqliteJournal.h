@@ -5,7 +5,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "journal/Journal.h"
@@ -17,6 +16,9 @@ namespace velkor {
 // is one transaction in WAL mode with synchronous=FULL, so a kept entry
 // survives a kill or a power cut. The schema, with what each table holds, is
 // sql/sqlite-schema.sql, and every statement is in sql/sqlite-statements.sql.
+//
+// RowNumber is the number the run gave the row; Rows numbers the rows anew in
+// harvest order, since a later run keeps rows behind those of an earlier one.
 //
 // The file is data: it must hold exactly that schema (and ANALYZE's tables),
 // so that no view or trigger of a stranger's runs here. It is the user's own:
@@ -32,21 +34,19 @@ class SqliteJournal : public Journal {
   explicit SqliteJournal(const std::filesystem::path& path);
 
   std::string Name() const override { return name_; }
-  std::optional<HarvestSettings> Settings() const override { return settings_; }
-  void Begin(const HarvestSettings& settings) override;
+  std::optional<SearchSettings> Settings() const override { return settings_; }
+  void Begin(const SearchSettings& settings) override;
   bool Finished() const override;
   std::vector<ShopRecord> Rows() override;
   void EachRow(const TakeShopRecord& take) override;
 
   int FirstRowIndex() override { return nextRowIndex_; }
   bool TakesPage(const PagePlace& page) override { return !finished_.contains(page); }
-  bool HandledBefore(const PagePlace& page, int entryNumber) override;
-  bool TakesShop(const std::u16string& shopUrl) override;
-
-  void PageCut(const PagePlace& page, int entryCount) override;
-  void EntryHandled(const HandledEntry& entry) override;
-  void PageFinished(const PagePlace& page) override;
-  void EntryLeft(const HandledEntry& entry) override;
+  bool HandledBefore(const EntryPlace& entry) override { return handled_.contains(entry); }
+  bool TakesShop(const EntryPlace& entry, const std::u16string& shopUrl) override;
+  void RecordEntry(const HandledEntry& entry, bool finishesPage) override;
+  void LeaveEntry(const HandledEntry& entry) override;
+  void FinishPage(const PagePlace& page) override;
 
  private:
   SqliteAccess ReadOnlyAccess(const std::filesystem::path& path) const;
@@ -63,13 +63,11 @@ class SqliteJournal : public Journal {
   std::optional<SqliteStatement> insertRow_;
   std::optional<SqliteStatement> updateState_;
   std::optional<SqliteStatement> insertFinished_;
-  std::optional<HarvestSettings> settings_;
+  std::optional<SearchSettings> settings_;
   int nextRowIndex_ = 1;
   std::set<PagePlace> finished_;
-  std::set<std::tuple<int, int, int>> handled_;
+  std::set<EntryPlace> handled_;
   std::set<std::u16string> shops_;  // handled or taken, for Unique
-  int entriesToHandle_ = 0;         // on the page being handled
-  bool entryLeft_ = false;          // on the page being handled
 };
 
 }  // namespace velkor

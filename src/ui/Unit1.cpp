@@ -16,6 +16,7 @@
 #include "app/ServedWait.h"
 #include "export/Save2Excel.h"
 #include "harvest/KeywordFile.h"
+#include "harvest/PageCount.h"
 #include "harvest/ResultColumns.h"
 #include "harvest/SearchFilters.h"
 #include "platform/DesktopFonts.h"
@@ -75,7 +76,8 @@ TForm1::TForm1(QWidget* parent, MarketSettings market, FetcherSettings fetcher, 
       SaveDialog1(new QFileDialog(this)),
       fetcher_(WindowFetcherSettings(std::move(fetcher))),
       retrying_(pages_, *this, std::move(retry)),
-      run_(*this, retrying_, std::move(market)) {
+      searchEndpoint_(std::move(market.SearchEndpoint)),
+      run_(*this, retrying_, std::move(market.MarketDomain)) {
   setupUi(this);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
@@ -223,7 +225,15 @@ void TForm1::FormCreate() {
 void TForm1::Button1Click() {
   if (run_.InProgress())
     return;
-  Guarded([this] { run_.Start(); });
+  Guarded([this] {
+    // Checked before anything changes, so that a typing slip never wipes the rows.
+    const std::optional<int> pageCount = ReadPageCount(ToU16String(Edit2->text()));
+    if (!pageCount) {
+      ShowInformation(kPageCountRefusal);
+      return;
+    }
+    run_.Start(SettingsOfControls(*pageCount));
+  });
   if (closeRequested_) {
     closeRequested_ = false;
     close();
@@ -255,12 +265,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->ignore();
 }
 
-std::u16string TForm1::KeywordListText() const {
-  return ToU16String(Edit1->text());
-}
-
-std::u16string TForm1::PageCountText() const {
-  return ToU16String(Edit2->text());
+SearchSettings TForm1::SettingsOfControls(int pageCount) const {
+  return {.KeywordListText = ToU16String(Edit1->text()),
+          .ShopType = ShopTypeText(),
+          .Region = RegionText(),
+          .RatingThreshold = RatingThresholdText(),
+          .PageCount = pageCount,
+          .ContactPriority = CurrentContactPriority(),
+          .SearchEndpoint = searchEndpoint_,
+          .Unique = false};
 }
 
 std::u16string TForm1::ShopTypeText() const {

@@ -11,6 +11,7 @@
 #include "harvest/HarvestWindow.h"
 #include "harvest/MarketSettings.h"
 #include "harvest/ResultList.h"
+#include "harvest/SearchSettings.h"
 #include "net/PageFetcher.h"
 #include "platform/AnsiCodePage.h"
 #include "ui/Desktop.h"
@@ -79,9 +80,11 @@ class TForm1 : public QWidget, public HarvestWindow, private RetryWaiter, privat
   template <typename Handler>
   void Guarded(Handler&& handler) noexcept;
 
-  // The window's operations as the harvest sees them.
-  std::u16string KeywordListText() const override;
-  std::u16string PageCountText() const override;
+  // The harvest the controls describe, with the page count read from Edit2.
+  SearchSettings SettingsOfControls(int pageCount) const;
+
+  // The window's operations as the harvest sees them; the filter texts and
+  // the priority are read from the controls at each call.
   std::u16string ShopTypeText() const override;
   std::u16string RegionText() const override;
   std::u16string RatingThresholdText() const override;
@@ -104,6 +107,7 @@ class TForm1 : public QWidget, public HarvestWindow, private RetryWaiter, privat
   PageFetcher fetcher_;
   FetcherPageSource pages_{fetcher_};
   RetryingPageSource retrying_;
+  const std::u16string searchEndpoint_;
   HarvestRun run_;
   bool closeRequested_ = false;
 };

@@ -336,6 +336,17 @@ TEST_F(HarvestCommandTest, UsageErrorsEndWith2BeforeAnyRequest) {
       {{"--output", "rows.csv", "女装", "--pages"}, "velkor-harvest: option '--pages' requires"},
       {{"--output", "rows.csv", "--pages", "0", "女装"}, "velkor-harvest: 请输入有效的页数"},
       {{"--output", "rows.csv", "--pages", "2x", "女装"}, "velkor-harvest: 请输入有效的页数"},
+      // Several faults: the keyword list goes first, then the page count, the
+      // filters, the output, and the search endpoint last; the last --pages holds.
+      {{"--output", "rows.csv", "--pages", "0"}, "velkor-harvest: missing keyword list"},
+      {{"--output", "rows.txt", "--pages", "0", "--shop-type", "天猫", "女装"},
+       "velkor-harvest: 请输入有效的页数"},
+      {{"--output", "rows.txt", "--shop-type", "天猫", "女装"}, "velkor-harvest: 请选择店铺类型"},
+      {{"--pages", "0", "--pages", "2", "--search-endpoint", "http://127.0.0.1:1/", "女装"},
+       "velkor-harvest: missing --output FILE"},
+      {{"--output", "rows.csv", "--pages", "0", "--pages", "2", "--search-endpoint",
+        "http://127.0.0.1:1/", "女装"},
+       "velkor-harvest: the search endpoint must end after the host"},
       {{"--output", "rows.csv", "--shop-type", "天猫", "女装"}, "velkor-harvest: 请选择店铺类型"},
       {{"--output", "rows.csv", "--region", "", "女装"}, "velkor-harvest: 请选择地区"},
       {{"--output", "rows.csv", "--region", "火星", "女装"}, "velkor-harvest: 请选择地区"},

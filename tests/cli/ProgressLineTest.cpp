@@ -17,6 +17,7 @@ TEST(ProgressLineTest, PageCountsBeyondAnIntAddUp) {
                              .PagesPerKeyword = INT_MAX,
                              .PagesStarted = std::int64_t{INT_MAX} + 1,
                              .EntriesOnPage = 10,
+                             .EntriesToHandle = 20,
                              .Keyword = u"b",
                              .Rows = 7,
                              .Elapsed = 0s};
@@ -27,11 +28,31 @@ TEST(ProgressLineTest, PageCountsBeyondAnIntAddUp) {
             "Stopped: 7 rows from 2147483648 of 4294967294 results pages in 00:00");
 }
 
+// A page is done once the entries that the run handles on it are: five of
+// five is the whole page, whatever a full page holds.
+TEST(ProgressLineTest, ThePageInHandCountsByTheEntriesHandledOnIt) {
+  RunProgress progress{.Keywords = 1,
+                       .PagesPerKeyword = 2,
+                       .PagesStarted = 1,
+                       .EntriesOnPage = 5,
+                       .EntriesToHandle = 5,
+                       .Keyword = u"a",
+                       .Rows = 5,
+                       .Elapsed = 10s};
+  EXPECT_EQ(ProgressLine(progress),
+            "[############------------]  50%  keyword 1/1 a  page 1/2  5 rows  00:10  00:10 left");
+  progress.EntriesOnPage = 2;
+  progress.EntriesToHandle = 8;
+  EXPECT_EQ(ProgressLine(progress),
+            "[###---------------------]  12%  keyword 1/1 a  page 1/2  5 rows  00:10  01:10 left");
+}
+
 TEST(ProgressLineTest, TheKeywordIsShownPrintable) {
   const RunProgress progress{.Keywords = 1,
                              .PagesPerKeyword = 1,
                              .PagesStarted = 1,
                              .EntriesOnPage = 0,
+                             .EntriesToHandle = 0,
                              .Keyword = u"\x1b]0;x\x07",
                              .Rows = 0,
                              .Elapsed = 0s};

@@ -83,6 +83,17 @@ TEST_F(RetryHarvestTest, AShopPageThatStaysUnavailableIsFetchedByTheNextRunOfThe
       0)
       << lastError_;
   EXPECT_EQ(Bytes("rows.csv"), Bytes("once.csv"));
+
+  // The second run's row lies among the first run's: the rows are numbered
+  // in harvest order all the same.
+  std::vector<std::string> numbered = command;
+  std::ranges::replace(numbered, std::string("rows.csv"), std::string("rows.jsonl"));
+  ASSERT_EQ(RunToEnd(numbered), 0) << lastError_;
+  ASSERT_EQ(
+      RunToEnd(HarvestCommand(marketplace, {"--pages", "2", "--output", "once.jsonl", "女装|T恤"})),
+      0)
+      << lastError_;
+  EXPECT_EQ(Bytes("rows.jsonl"), Bytes("once.jsonl"));
 }
 
 // Without a journal the shop is handled as any failed shop page: without a

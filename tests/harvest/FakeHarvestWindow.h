@@ -13,8 +13,6 @@ namespace velkor::test {
 // of everything the run showed. The pause is counted, not slept.
 class FakeHarvestWindow : public HarvestWindow {
  public:
-  std::u16string keywordList;
-  std::u16string pageCount = u"3";
   std::u16string shopType = u"不限";
   std::u16string region = u"所有地区";
   std::u16string ratingThreshold = u"不限";
@@ -30,8 +28,6 @@ class FakeHarvestWindow : public HarvestWindow {
   std::function<void()> onMakeLastRowVisible;
   std::function<void()> onPause;
 
-  std::u16string KeywordListText() const override { return keywordList; }
-  std::u16string PageCountText() const override { return pageCount; }
   std::u16string ShopTypeText() const override { return shopType; }
   std::u16string RegionText() const override { return region; }
   std::u16string RatingThresholdText() const override { return ratingThreshold; }

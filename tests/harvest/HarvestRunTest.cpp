@@ -14,6 +14,7 @@
 #include "MemoryPageSource.h"
 #include "harvest/HarvestAbandoned.h"
 #include "harvest/HarvestRun.h"
+#include "harvest/PassingFailure.h"
 #include "platform/AsciiText.h"
 #include "platform/Failure.h"
 #include "platform/Utf.h"
@@ -79,7 +80,7 @@ struct Harness {
   CurrentDirectory here{folder.Path()};
   FakeHarvestWindow window;
   MemoryPageSource pages;
-  HarvestRun run{window, pages, kMarket};
+  HarvestRun run{window, pages, kMarket.MarketDomain};
 
   // Serves one results page and every listed shop's page with its contact.
   void ServeResults(const std::u16string& keyword, int pageIndex,
@@ -93,10 +94,20 @@ struct Harness {
     }
   }
 
-  void Start(const std::u16string& keywords, const std::u16string& pageCount) {
-    window.keywordList = keywords;
-    window.pageCount = pageCount;
-    run.Start();
+  // The harvest as the window's Start reads it from its controls.
+  SearchSettings Settings(const std::u16string& keywords, int pageCount) const {
+    return {.KeywordListText = keywords,
+            .ShopType = window.shopType,
+            .Region = window.region,
+            .RatingThreshold = window.ratingThreshold,
+            .PageCount = pageCount,
+            .ContactPriority = window.priority,
+            .SearchEndpoint = kMarket.SearchEndpoint,
+            .Unique = false};
+  }
+
+  void Start(const std::u16string& keywords, int pageCount) {
+    run.Start(Settings(keywords, pageCount));
   }
 
   std::vector<std::u16string> Column(std::u16string ShopRecord::*field) const {
@@ -128,7 +139,7 @@ std::u16string EntryLine(int page, int entry, const std::u16string& shopTitle,
 TEST(HarvestRunTest, HandlesTheFirstTwentyEntriesOfAPage) {
   Harness h;
   h.ServeResults(u"a", 0, Shops(u"a", 25));
-  h.Start(u"a", u"1");
+  h.Start(u"a", 1);
 
   EXPECT_EQ(h.window.results.Count(), 20);
   const std::vector<std::u16string> lines = h.EntryStatusLines();
@@ -145,7 +156,7 @@ TEST(HarvestRunTest, HandlesTheFirstTwentyEntriesOfAPage) {
 TEST(HarvestRunTest, TrailingSegmentGetsAStatusLineAndAPauseButNoFetch) {
   Harness h;
   h.ServeResults(u"a", 0, Shops(u"a", 5));
-  h.Start(u"a", u"1");
+  h.Start(u"a", 1);
 
   const std::vector<std::u16string> lines = h.EntryStatusLines();
   ASSERT_EQ(lines.size(), 6u);
@@ -177,7 +188,7 @@ TEST(HarvestRunTest, ShopPagesGoOverTheSchemeTheirResultsPageCameFrom) {
       h.pages.Redirect(ResultsUrl(u"a", 0), c.finalUrl);
     for (const GeneratedShop& shop : shops)
       h.pages.Serve(c.scheme + shop.ShopUrl, GenerateShopPage(shop));
-    h.Start(u"a", u"1");
+    h.Start(u"a", 1);
 
     EXPECT_THAT(
         h.pages.RequestedUrls(),
@@ -189,19 +200,39 @@ TEST(HarvestRunTest, ShopPagesGoOverTheSchemeTheirResultsPageCameFrom) {
   }
 }
 
+// The URLs keep the filters the run started with.
 TEST(HarvestRunTest, StatusLineShowsTheFiltersAsTheyStandWhenWritten) {
   Harness h;
   h.ServeResults(u"a", 0, Shops(u"a", 2));
+  h.ServeResults(u"a", 1, Shops(u"b", 1));
   h.window.onStatusLine = [&](const std::u16string&) {
     h.window.shopType = u"皇冠店";
     h.window.region = u"上海";
   };
-  h.Start(u"a", u"1");
+  h.Start(u"a", 2);
 
   const std::vector<std::u16string> lines = h.EntryStatusLines();
-  ASSERT_GE(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 5u) << "each page ends with its trailing segment";
   EXPECT_EQ(lines[0], EntryLine(1, 1, u"a:店a1", u"a"));
   EXPECT_EQ(lines[1], EntryLine(1, 2, u"a:店a2", u"a", u"皇冠店 上海 不限"));
+  EXPECT_EQ(lines[3], EntryLine(2, 1, u"a:店b1", u"a", u"皇冠店 上海 不限"));
+  EXPECT_EQ(h.pages.RequestedUrls().at(3), ResultsUrl(u"a", 1));
+}
+
+TEST(HarvestRunTest, ResultsPagesGoToTheHarvestsSearchEndpoint) {
+  Harness h;
+  const std::u16string endpoint = u"https://other.test:8443";
+  const std::u16string query = u"/search?initiative_id=staobaoz_20150624&q=a&app=shopsearch&fs=1&&";
+  const std::u16string pages[] = {endpoint + query + u"loc=&goodrate=&s=0",
+                                  endpoint + query + u"loc=&goodrate=&s=20"};
+  for (const std::u16string& url : pages)
+    h.pages.Serve(url, u"");
+  SearchSettings settings = h.Settings(u"a", 2);
+  settings.SearchEndpoint = endpoint;
+  h.run.Start(settings);
+
+  EXPECT_THAT(h.pages.RequestedUrls(), ElementsAre(pages[0], pages[1]));
+  EXPECT_THAT(h.window.boxes, ElementsAre(u"任务完成。"));
 }
 
 // The choice by priority, over one page holding every kind of shop: with a
@@ -232,7 +263,7 @@ TEST(HarvestRunTest, PriorityDecidesWhichShopsBecomeRows) {
     h.pages.Fail(ShopPageUrl(shops[2]), u"HTTP/1.1 404 Not Found");
     h.pages.Serve(ShopPageUrl(shops[4]), ShopPage(u"tel-a5"));
     h.window.priority = c.priority;
-    h.Start(u"a", u"1");
+    h.Start(u"a", 1);
 
     EXPECT_EQ(h.Column(&ShopRecord::ShopTitle), c.titles);
     EXPECT_EQ(h.Column(&ShopRecord::Contact), c.contacts);
@@ -257,7 +288,7 @@ TEST(HarvestRunTest, PriorityIsReadAnewForEveryEntry) {
       h.window.priority = ContactPriority::WangwangFirst;
     }
   };
-  h.Start(u"a", u"1");
+  h.Start(u"a", 1);
 
   EXPECT_THAT(h.Column(&ShopRecord::ShopTitle), ElementsAre(u"a:店a1", u"a:店a2"));
 }
@@ -296,7 +327,7 @@ TEST(HarvestRunTest, PageDumpHoldsTheLastShopPageFetched) {
   const std::u16string second = GenerateShopPage(withoutContact);
   h.pages.Serve(ShopPageUrl(shops[1]), second);
   h.pages.Fail(ShopPageUrl(shops[2]), u"HTTP/1.1 404 Not Found");
-  h.Start(u"a", u"1");
+  h.Start(u"a", 1);
 
   EXPECT_EQ(ReadUtf16File(h.folder / u8"店铺.html"), WithCrLf(second));
 }
@@ -307,7 +338,7 @@ TEST(HarvestRunTest, ContactIsReadWhenThePageDumpCannotBeWritten) {
   Harness h;
   std::filesystem::create_directory(h.folder / u8"店铺.html");
   h.ServeResults(u"a", 0, Shops(u"a", 2));
-  h.Start(u"a", u"1");
+  h.Start(u"a", 1);
 
   EXPECT_THAT(h.Column(&ShopRecord::Contact), ElementsAre(u"tel-wwa1", u"tel-wwa2"));
   EXPECT_THAT(h.window.boxes, ElementsAre(u"任务完成。"));
@@ -324,7 +355,7 @@ TEST(HarvestRunTest, StopDuringTheFirstOfThreePagesStillFetchesTheRest) {
       h.run.Stop();
     }
   };
-  h.Start(u"a", u"3");
+  h.Start(u"a", 3);
 
   EXPECT_THAT(h.pages.RequestedUrls(),
               ElementsAre(ResultsUrl(u"a", 0), ShopPageUrl(shops[0]), ShopPageUrl(shops[1]),
@@ -343,7 +374,7 @@ TEST(HarvestRunTest, FailedResultsPageEndsTheRunWithItsRowsKept) {
   h.ServeResults(u"a", 2, Shops(u"c", 1));
 
   try {
-    h.Start(u"a", u"3");
+    h.Start(u"a", 3);
     ADD_FAILURE() << "the failure of the results page did not reach the caller";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.Message(), u"HTTP/1.1 500 Internal Server Error");
@@ -364,7 +395,7 @@ TEST(HarvestRunTest, PagesGoKeywordByKeywordAndRowsNumberOn) {
       h.ServeResults(keyword, page, Shops(keyword + DecimalText(page) + u"-", 1));
     }
   }
-  h.Start(u"a|b", u"2");
+  h.Start(u"a|b", 2);
 
   std::vector<std::u16string> resultsPages;
   for (const std::u16string& url : h.pages.RequestedUrls()) {
@@ -386,7 +417,7 @@ TEST(HarvestRunTest, EveryRequestCarriesTheUserAgent) {
       h.ServeResults(keyword, page, Shops(keyword + DecimalText(page) + u"-", 2));
     }
   }
-  h.Start(u"a|b", u"2");
+  h.Start(u"a|b", 2);
 
   // Four results pages and two shop pages from each.
   ASSERT_EQ(h.pages.Requests().size(), 12u);
@@ -405,7 +436,7 @@ TEST(HarvestRunTest, FiltersReadAtTheStartShapeTheUrls) {
   h.window.shopType = u"皇冠店";
   h.window.region = u"北京";
   h.window.ratingThreshold = u"98%以上";
-  h.Start(u"连衣裙", u"2");
+  h.Start(u"连衣裙", 2);
 
   EXPECT_THAT(h.pages.RequestedUrls(), ElementsAre(url + u"0", url + u"20"));
   EXPECT_THAT(h.window.boxes, ElementsAre(u"任务完成。"));
@@ -414,7 +445,7 @@ TEST(HarvestRunTest, FiltersReadAtTheStartShapeTheUrls) {
 TEST(HarvestRunTest, EmptyKeywordListRequestsNothingAndCompletes) {
   Harness h;
   h.window.results.Append(OldRow(), u"http://");
-  h.Start(u"   ", u"3");
+  h.Start(u"   ", 3);
 
   EXPECT_TRUE(h.pages.Requests().empty());
   EXPECT_EQ(h.window.results.Count(), 0);
@@ -422,40 +453,12 @@ TEST(HarvestRunTest, EmptyKeywordListRequestsNothingAndCompletes) {
   EXPECT_THAT(h.window.boxes, ElementsAre(u"任务完成。"));
 }
 
-// A typing slip in the page count must not wipe the rows of the last run.
-TEST(HarvestRunTest, PageCountThatIsNoPositiveNumberRefusesTheStartFirst) {
-  for (const std::u16string text : {u"", u"abc", u"0", u"-2", u"3 ", u"1.5", u"$"}) {
-    SCOPED_TRACE(ToUtf8(text));
-    Harness h;
-    h.window.results.Append(OldRow(), u"http://");
-    h.window.shopType = u"";
-    h.Start(u"a", text);
-
-    EXPECT_THAT(h.window.boxes, ElementsAre(u"请输入有效的页数"));
-    EXPECT_EQ(h.window.results.Count(), 1);
-    EXPECT_FALSE(h.run.SearchRunning());
-    EXPECT_TRUE(h.pages.Requests().empty());
-    EXPECT_TRUE(h.window.statusLines.empty());
-  }
-}
-
-TEST(HarvestRunTest, PageCountFollowsTheIntegerRulesOfTheSalesColumn) {
-  for (const std::u16string text : {u"2", u"+2", u" 2", u"02", u"$2", u"0x2"}) {
-    SCOPED_TRACE(ToUtf8(text));
-    Harness h;
-    h.ServeResults(u"a", 0, {});
-    h.ServeResults(u"a", 1, {});
-    h.Start(u"a", text);
-    EXPECT_THAT(h.pages.RequestedUrls(), ElementsAre(ResultsUrl(u"a", 0), ResultsUrl(u"a", 1)));
-  }
-}
-
 TEST(HarvestRunTest, EmptyFilterRefusesTheStartAfterClearingTheList) {
   Harness h;
   h.window.results.Append(OldRow(), u"http://");
   h.window.shopType = u"";
   h.window.region = u"";
-  h.Start(u"a", u"3");
+  h.Start(u"a", 3);
 
   EXPECT_THAT(h.window.boxes, ElementsAre(u"请选择店铺类型"));
   EXPECT_EQ(h.window.results.Count(), 0);
@@ -471,10 +474,10 @@ TEST(HarvestRunTest, StartDuringARunIsIgnored) {
   h.pages.whileWaiting = [&](const std::u16string& url) {
     EXPECT_TRUE(h.run.InProgress());
     if (url == ShopPageUrl(shops[0])) {
-      h.run.Start();
+      h.run.Start(h.Settings(u"a", 1));
     }
   };
-  h.Start(u"a", u"1");
+  h.Start(u"a", 1);
 
   EXPECT_EQ(h.pages.Requests().size(), 3u);
   EXPECT_THAT(h.Column(&ShopRecord::RowNumber), ElementsAre(u"1", u"2"));
@@ -490,7 +493,7 @@ TEST(HarvestRunTest, RowThatCannotBeBroughtIntoViewStaysAndIsReported) {
       throw Failure(u"列表不可用");
     }
   };
-  h.Start(u"a", u"1");
+  h.Start(u"a", 1);
 
   EXPECT_THAT(h.Column(&ShopRecord::RowNumber), ElementsAre(u"1", u"2"));
   EXPECT_THAT(h.window.boxes, ElementsAre(u"异常:列表不可用", u"任务完成。"));
@@ -506,7 +509,7 @@ TEST(HarvestRunTest, FailureInsideAnEntryAbandonsOnlyThatEntry) {
       throw Failure(u"broken");
     }
   };
-  h.Start(u"a", u"1");
+  h.Start(u"a", 1);
 
   EXPECT_THAT(h.pages.RequestedUrls(), ElementsAre(ResultsUrl(u"a", 0), ShopPageUrl(shops[1])));
   EXPECT_THAT(h.Column(&ShopRecord::ShopTitle), ElementsAre(u"a:店a2"));
@@ -534,7 +537,7 @@ TEST(HarvestRunTest, ProgrammingErrorInsideAnEntryLeavesTheRun) {
           throw std::logic_error("second Get during a fetch");
       };
     }
-    EXPECT_THROW(h.Start(u"a", u"1"), std::logic_error);
+    EXPECT_THROW(h.Start(u"a", 1), std::logic_error);
 
     EXPECT_THAT(h.Column(&ShopRecord::ShopTitle), ElementsAre(u"a:店a1"));
     EXPECT_TRUE(h.window.boxes.empty());
@@ -553,7 +556,7 @@ TEST(HarvestRunTest, AnAbandonedFetchEndsTheRunWithoutItsEntry) {
     if (url == ShopPageUrl(shops[1]))
       throw HarvestAbandoned();
   };
-  EXPECT_THROW(h.Start(u"a", u"2"), HarvestAbandoned);
+  EXPECT_THROW(h.Start(u"a", 2), HarvestAbandoned);
 
   EXPECT_THAT(h.pages.RequestedUrls(),
               ElementsAre(ResultsUrl(u"a", 0), ShopPageUrl(shops[0]), ShopPageUrl(shops[1])));
@@ -571,7 +574,7 @@ TEST(HarvestRunTest, EveryStartSetsTheFlagAndNumbersFromOne) {
   h.ServeResults(u"a", 0, Shops(u"a", 2));
 
   for (int run = 0; run < 2; ++run) {
-    h.Start(u"a", u"1");
+    h.Start(u"a", 1);
     EXPECT_TRUE(h.run.SearchRunning()) << "the end of a run leaves the flag set";
     EXPECT_THAT(h.Column(&ShopRecord::RowNumber), ElementsAre(u"1", u"2"));
   }
@@ -598,12 +601,11 @@ struct ToldRun : HarvestObserver {
     EXPECT_EQ(url, ResultsUrl(page.KeywordIndex == 0 ? u"a" : u"b", page.PageIndex));
     told.push_back("begun " + Place(page));
   }
-  void PageCut(const PagePlace& page, int entryCount) override {
-    told.push_back("cut " + Place(page) + " " + std::to_string(entryCount));
+  void PageCut(const PagePlace& page, int entriesToHandle) override {
+    told.push_back("cut " + Place(page) + " " + std::to_string(entriesToHandle));
   }
   void EntryHandled(const HandledEntry& entry) override {
-    told.push_back("handled " + Place(entry.Page) + " " + std::to_string(entry.EntryNumber) + " " +
-                   ToUtf8(entry.ShopUrl) + " " +
+    told.push_back("handled " + Place(entry.Place) + " " + ToUtf8(entry.ShopUrl) + " " +
                    (entry.Row ? ToUtf8(entry.Row->RowNumber + u" " + entry.Row->ShopTitle)
                               : std::string("none")));
   }
@@ -611,6 +613,9 @@ struct ToldRun : HarvestObserver {
 
   static std::string Place(const PagePlace& page) {
     return std::to_string(page.KeywordIndex) + "/" + std::to_string(page.PageIndex);
+  }
+  static std::string Place(const EntryPlace& entry) {
+    return Place(entry.Page) + " " + std::to_string(entry.EntryNumber);
   }
 };
 
@@ -623,7 +628,7 @@ TEST(HarvestRunTest, TellsEachPageAndEntryAsItIsDone) {
   r.h.ServeResults(u"b", 0, Shops(u"b", 1));
   r.h.pages.Fail(ResultsUrl(u"b", 1), u"HTTP/1.1 500 Internal Server Error");
   r.h.window.onMakeLastRowVisible = [&] { r.told.push_back("row"); };
-  EXPECT_THROW(r.h.Start(u"a|b", u"2"), Failure);
+  EXPECT_THROW(r.h.Start(u"a|b", 2), Failure);
 
   EXPECT_THAT(r.told,
               ElementsAre("begun 0/0", "get market.test/", "cut 0/0 3",    //
@@ -652,7 +657,7 @@ TEST(HarvestRunTest, StopAndBrokenEntriesAreToldAsTheyEnd) {
       r.h.run.Stop();
   };
   r.h.pages.whileWaiting = nullptr;
-  r.h.Start(u"a", u"2");
+  r.h.Start(u"a", 2);
 
   EXPECT_THAT(r.told, ElementsAre("begun 0/0", "cut 0/0 4", "handled 0/0 1 a1.shop.test none",
                                   "handled 0/0 2 a2.shop.test 1 a:店a2", "pause",  //
@@ -662,12 +667,13 @@ TEST(HarvestRunTest, StopAndBrokenEntriesAreToldAsTheyEnd) {
 }
 
 // A plan that has seen part of the harvest before: the pages, entries and
-// shops it names are skipped.
+// shops it names are skipped. Every call is listed, with what it records.
 struct KnownPlan : HarvestPlan {
   std::set<PagePlace> finished;
-  std::set<std::pair<PagePlace, int>> handled;
+  std::set<EntryPlace> handled;
   std::set<std::u16string> shops;
   int firstRow = 1;
+  bool leaves = false;
   std::vector<std::string> asked;
 
   int FirstRowIndex() override { return firstRow; }
@@ -675,13 +681,32 @@ struct KnownPlan : HarvestPlan {
     asked.push_back("page " + ToldRun::Place(page));
     return !finished.contains(page);
   }
-  bool HandledBefore(const PagePlace& page, int entryNumber) override {
-    asked.push_back("entry " + ToldRun::Place(page) + " " + std::to_string(entryNumber));
-    return handled.contains({page, entryNumber});
+  void PageFetched(const PagePlace& page) override {
+    asked.push_back("fetched " + ToldRun::Place(page));
   }
-  bool TakesShop(const std::u16string& shopUrl) override {
-    asked.push_back("shop " + ToUtf8(shopUrl));
+  bool HandledBefore(const EntryPlace& entry) override {
+    asked.push_back("entry " + ToldRun::Place(entry));
+    return handled.contains(entry);
+  }
+  bool TakesShop(const EntryPlace& entry, const std::u16string& shopUrl) override {
+    asked.push_back("shop " + ToldRun::Place(entry) + " " + ToUtf8(shopUrl));
     return !shops.contains(shopUrl);
+  }
+  bool LeavesUnavailableShops() override { return leaves; }
+  void RecordEntry(const HandledEntry& entry, bool finishesPage) override {
+    asked.push_back("record " + ToldRun::Place(entry.Place) + " " + ToUtf8(entry.ShopUrl) + " " +
+                    (entry.Row ? ToUtf8(entry.Row->RowNumber + u" " + entry.Row->ShopTitle)
+                               : std::string("none")) +
+                    (finishesPage ? " finishes" : ""));
+  }
+  void LeaveEntry(const HandledEntry& entry) override {
+    asked.push_back("leave " + ToldRun::Place(entry.Place) + " " + ToUtf8(entry.ShopUrl));
+  }
+  void FinishPage(const PagePlace& page) override {
+    asked.push_back("finish " + ToldRun::Place(page));
+  }
+  void HoldBackPage(const PagePlace& page) override {
+    asked.push_back("hold back " + ToldRun::Place(page));
   }
 };
 
@@ -696,11 +721,15 @@ TEST(HarvestRunTest, APlanSkipsWhatWasDoneBeforeWithoutARequest) {
   const std::vector<GeneratedShop> shops = Shops(u"a", 4);
   r.h.ServeResults(u"a", 0, shops);
   r.h.ServeResults(u"a", 1, shops);
-  r.h.Start(u"a", u"2");
+  r.h.Start(u"a", 2);
 
-  EXPECT_THAT(plan.asked, ElementsAre("page 0/0", "page 0/1", "entry 0/1 1", "entry 0/1 2",
-                                      "shop a2.shop.test", "entry 0/1 3", "shop a3.shop.test",
-                                      "entry 0/1 4", "shop a4.shop.test", "entry 0/1 5"));
+  EXPECT_THAT(
+      plan.asked,
+      ElementsAre("page 0/0", "page 0/1", "fetched 0/1", "entry 0/1 1", "entry 0/1 2",
+                  "shop 0/1 2 a2.shop.test", "record 0/1 2 a2.shop.test 7 a:店a2", "entry 0/1 3",
+                  "shop 0/1 3 a3.shop.test", "record 0/1 3 a3.shop.test none", "entry 0/1 4",
+                  "shop 0/1 4 a4.shop.test", "record 0/1 4 a4.shop.test 8 a:店a4", "entry 0/1 5",
+                  "record 0/1 5  none finishes"));
   EXPECT_THAT(r.told,
               ElementsAre("begun 0/1", "get market.test/", "cut 0/1 5",  //
                           "status", "get a2.shop.test", "handled 0/1 2 a2.shop.test 7 a:店a2",
@@ -710,6 +739,47 @@ TEST(HarvestRunTest, APlanSkipsWhatWasDoneBeforeWithoutARequest) {
   EXPECT_THAT(r.h.Column(&ShopRecord::RowNumber), ElementsAre(u"7", u"8"));
   EXPECT_EQ(r.h.window.pauses.size(), 4u) << "the skipped shop's entry still pauses";
   EXPECT_EQ(r.h.run.NextRowIndex(), 9);
+}
+
+// The run decides which entries of a page it handles and when a page is
+// finished, and tells the plan: the first 20 entries, the 20th finishing its
+// page; a page whose last entry was handled before finished at its end; a page
+// without entries, or with an entry left for a later run, held back.
+TEST(HarvestRunTest, ThePlanIsToldWhichEntriesFinishOrHoldBackTheirPage) {
+  ToldRun r;
+  KnownPlan plan;
+  plan.leaves = true;
+  plan.handled = {{{0, 1}, 3}};
+  r.h.run.SetPlan(plan);
+  r.h.ServeResults(u"a", 0, Shops(u"a", 22));
+  r.h.ServeResults(u"a", 1, Shops(u"b", 2));
+  r.h.pages.Serve(ResultsUrl(u"a", 2), u"<html>请登录</html>");
+  r.h.ServeResults(u"a", 3, Shops(u"d", 2));
+  r.h.pages.whileWaiting = [](const std::u16string& url) {
+    if (url == u"http://d1.shop.test")
+      throw PassingFailure(u"HTTP/1.1 503 Service Unavailable");
+  };
+  r.h.Start(u"a", 4);
+
+  std::vector<std::string> recorded;
+  for (const std::string& call : plan.asked) {
+    if (!call.starts_with("page ") && !call.starts_with("entry ") && !call.starts_with("shop "))
+      recorded.push_back(call);
+  }
+  std::vector<std::string> expected = {"fetched 0/0"};
+  for (int n = 1; n <= 20; ++n) {
+    const std::string shop = "a" + std::to_string(n) + ".shop.test";
+    expected.push_back("record 0/0 " + std::to_string(n) + " " + shop + " " + std::to_string(n) +
+                       " a:店a" + std::to_string(n) + (n == 20 ? " finishes" : ""));
+  }
+  for (const char* call :
+       {"fetched 0/1", "record 0/1 1 b1.shop.test 21 a:店b1", "record 0/1 2 b2.shop.test 22 a:店b2",
+        "finish 0/1", "fetched 0/2", "hold back 0/2", "fetched 0/3", "leave 0/3 1 d1.shop.test",
+        "record 0/3 2 d2.shop.test 23 a:店d2", "record 0/3 3  none", "hold back 0/3"})
+    expected.push_back(call);
+  EXPECT_EQ(recorded, expected);
+  EXPECT_THAT(plan.asked, testing::Not(testing::Contains("entry 0/0 21")));
+  EXPECT_THAT(r.told, testing::Contains("cut 0/0 20")) << "the observers are told the 20 too";
 }
 
 // A plan that gives pages of its own choosing, as a shared journal does: the
@@ -736,12 +806,12 @@ TEST(HarvestRunTest, ARunRequestsThePagesItsPlanGivesInThePlansOrder) {
   h.run.SetPlan(plan);
   h.ServeResults(u"b", 2, Shops(u"b", 1));
   h.ServeResults(u"a", 0, Shops(u"a", 1));
-  h.Start(u"a|b", u"3");
+  h.Start(u"a|b", 3);
   EXPECT_THAT(h.pages.RequestedUrls(),
               ElementsAre(ResultsUrl(u"b", 2), ShopPageUrl(Shops(u"b", 1)[0]), ResultsUrl(u"a", 0),
                           ShopPageUrl(Shops(u"a", 1)[0])));
   EXPECT_THAT(plan.passes, ElementsAre(std::pair(2, 3)));
-  h.Start(u"a|b", u"3");
+  h.Start(u"a|b", 3);
   EXPECT_EQ(plan.passes.size(), 2u);
   EXPECT_EQ(h.pages.RequestedUrls().size(), 4u) << "a pass with no page requests nothing";
 }
@@ -749,24 +819,28 @@ TEST(HarvestRunTest, ARunRequestsThePagesItsPlanGivesInThePlansOrder) {
 // A plan or an observer that fails ends the run as a failed results page
 // does; the entry's guard does not swallow it.
 TEST(HarvestRunTest, AFailingPlanOrObserverEndsTheRun) {
-  enum class Failing { Observer, PagePlan, ShopPlan };
+  enum class Failing { Observer, PagePlan, ShopPlan, RecordingPlan };
   struct FailingObserver : HarvestObserver {
     void EntryHandled(const HandledEntry& entry) override {
-      if (entry.EntryNumber == 2)
+      if (entry.Place.EntryNumber == 2)
         throw Failure(u"disk full");
     }
   };
   struct FailingPlan : HarvestPlan {
-    bool failsShops = false;
+    Failing failing = Failing::PagePlan;
     bool TakesPage(const PagePlace& page) override {
-      if (!failsShops && page.PageIndex == 1)
+      if (failing == Failing::PagePlan && page.PageIndex == 1)
         throw Failure(u"harvest failed elsewhere");
       return true;
     }
-    bool TakesShop(const std::u16string& shopUrl) override {
-      if (failsShops && shopUrl == u"a2.shop.test")
+    bool TakesShop(const EntryPlace&, const std::u16string& shopUrl) override {
+      if (failing == Failing::ShopPlan && shopUrl == u"a2.shop.test")
         throw Failure(u"database gone");
       return true;
+    }
+    void RecordEntry(const HandledEntry& entry, bool) override {
+      if (failing == Failing::RecordingPlan && entry.Place.EntryNumber == 2)
+        throw Failure(u"journal full");
     }
   };
   struct Case {
@@ -777,12 +851,13 @@ TEST(HarvestRunTest, AFailingPlanOrObserverEndsTheRun) {
   };
   for (const Case& c : {Case{Failing::Observer, u"disk full", 2, 1},
                         Case{Failing::PagePlan, u"harvest failed elsewhere", 3, 4},
-                        Case{Failing::ShopPlan, u"database gone", 1, 1}}) {
+                        Case{Failing::ShopPlan, u"database gone", 1, 1},
+                        Case{Failing::RecordingPlan, u"journal full", 2, 1}}) {
     SCOPED_TRACE(ToUtf8(c.message));
     Harness h;
     FailingObserver observer;
     FailingPlan plan;
-    plan.failsShops = c.failing == Failing::ShopPlan;
+    plan.failing = c.failing;
     if (c.failing == Failing::Observer)
       h.run.AddObserver(observer);
     else
@@ -790,7 +865,7 @@ TEST(HarvestRunTest, AFailingPlanOrObserverEndsTheRun) {
     h.ServeResults(u"a", 0, Shops(u"a", 3));
     h.ServeResults(u"a", 1, Shops(u"a", 3));
     try {
-      h.Start(u"a", u"2");
+      h.Start(u"a", 2);
       ADD_FAILURE() << "the run went on";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.Message(), c.message);

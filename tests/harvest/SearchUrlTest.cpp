@@ -24,7 +24,7 @@ const AnsiCodePage& Utf8() {
   return page;
 }
 
-const MarketSettings kMarket{u"http://127.0.0.1:8080", u"example.test"};
+constexpr char16_t kSearchEndpoint[] = u"http://127.0.0.1:8080";
 
 struct EncodeCase {
   const AnsiCodePage& codePage;
@@ -62,7 +62,7 @@ TEST(UrlEncodeKeyword, EncodesWhatTheCodePageKeeps) {
 TEST(BuildSearchUrl, ComposesTheWorkedExample) {
   const std::u16string url =
       BuildSearchUrl(u"连衣裙", ShopTypeFragment(u"皇冠店"), LocValue(u"北京"),
-                     GoodRateValue(u"98%以上"), 1, kMarket, Gbk());
+                     GoodRateValue(u"98%以上"), 1, kSearchEndpoint, Gbk());
   EXPECT_EQ(url,
             u"http://127.0.0.1:8080/search?initiative_id=staobaoz_20150624"
             u"&q=%E8%BF%9E%E8%A1%A3%E8%A3%99&app=shopsearch&fs=1&isb=0&ratesum=11%2C15"
@@ -70,20 +70,21 @@ TEST(BuildSearchUrl, ComposesTheWorkedExample) {
 }
 
 TEST(BuildSearchUrl, SendsTheDefaultCharacterWhereTheCodePageLacksTheCharacters) {
-  EXPECT_EQ(BuildSearchUrl(u"连衣裙", u"isb=1", LocValue(u"北京"), u"", 0, kMarket, Windows1252()),
+  EXPECT_EQ(BuildSearchUrl(u"连衣裙", u"isb=1", LocValue(u"北京"), u"", 0, kSearchEndpoint,
+                           Windows1252()),
             u"http://127.0.0.1:8080/search?initiative_id=staobaoz_20150624&q=%3F%3F%3F"
             u"&app=shopsearch&fs=1&isb=1&loc=%3F%3F&goodrate=&s=0");
 }
 
 TEST(BuildSearchUrl, LeavesEmptyValuesEmptyAndCountsTwentyShopsAPage) {
   EXPECT_EQ(BuildSearchUrl(u"", ShopTypeFragment(u"不限"), LocValue(u"所有地区"),
-                           GoodRateValue(u"不限"), 2, kMarket, Utf8()),
+                           GoodRateValue(u"不限"), 2, kSearchEndpoint, Utf8()),
             u"http://127.0.0.1:8080/search?initiative_id=staobaoz_20150624&q="
             u"&app=shopsearch&fs=1&&loc=&goodrate=&s=40");
-  EXPECT_TRUE(BuildSearchUrl(u"a", u"", u"a b", u"", 0, kMarket, Utf8())
+  EXPECT_TRUE(BuildSearchUrl(u"a", u"", u"a b", u"", 0, kSearchEndpoint, Utf8())
                   .ends_with(u"&loc=a+b&goodrate=&s=0"));
-  EXPECT_TRUE(
-      BuildSearchUrl(u"a", u"", u"", u"", INT_MAX, kMarket, Utf8()).ends_with(u"&s=42949672940"));
+  EXPECT_TRUE(BuildSearchUrl(u"a", u"", u"", u"", INT_MAX, kSearchEndpoint, Utf8())
+                  .ends_with(u"&s=42949672940"));
 }
 
 TEST(BuildSearchUrl, UsesTheCompiledEndpointByDefault) {

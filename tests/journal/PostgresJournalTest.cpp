@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 constexpr std::chrono::seconds kLongLease{300};
 
 HandledEntry Entry(PagePlace page, int number, const std::u16string& shop, bool row = true) {
-  HandledEntry entry{page, number, shop, std::nullopt};
+  HandledEntry entry{{page, number}, shop, std::nullopt};
   if (row)
     entry.Row = ShopRecord{u"99", u"a:店" + shop, u"ww" + shop, u"浙江", u"10", u"", u"女装", shop};
   return entry;
@@ -126,14 +126,15 @@ TEST_F(PostgresJournalTest, EachPageIsClaimedByOneWorkerAndRowsComeInHarvestOrde
   EXPECT_EQ(first->NextPage(), Page(0, 0));
   EXPECT_EQ(second->NextPage(), Page(0, 1)) << "the first worker holds its page";
 
-  second->PageCut({0, 1}, 1);
-  second->EntryHandled(Entry({0, 1}, 1, u"s3"));
-  first->PageCut({0, 0}, 2);
-  first->EntryHandled(Entry({0, 0}, 1, u"s1"));
-  first->EntryHandled(Entry({0, 0}, 2, u"s2", /*row=*/false));
+  second->PageFetched({0, 1});
+  second->RecordEntry(Entry({0, 1}, 1, u"s3"), /*finishesPage=*/true);
+  first->PageFetched({0, 0});
+  first->RecordEntry(Entry({0, 0}, 1, u"s1"), false);
+  first->RecordEntry(Entry({0, 0}, 2, u"s2", /*row=*/false), true);
   EXPECT_EQ(second->NextPage(), Page(1, 0)) << "finished pages are not claimed again";
   EXPECT_EQ(first->NextPage(), Page(1, 1));
-  first->PageCut({1, 1}, 0);
+  first->PageFetched({1, 1});
+  first->HoldBackPage({1, 1});
   EXPECT_EQ(first->NextPage(), std::nullopt);
   EXPECT_FALSE(first->Finished());
   std::vector<std::u16string> rows;
@@ -167,11 +168,11 @@ TEST_F(PostgresJournalTest, RowsOutsideTheHarvestAreIgnored) {
   for (int keyword = 0; keyword < 2; ++keyword) {
     for (int page = 0; page < 2; ++page) {
       ASSERT_EQ(worker->NextPage(), Page(keyword, page));
-      worker->PageCut({keyword, page}, 1);
+      worker->PageFetched({keyword, page});
       // Appended: GCC 12 warns falsely of a prepend at -O3.
       std::u16string shop = u"s";
       shop += DecimalText(keyword * 2 + page);
-      worker->EntryHandled(Entry({keyword, page}, 1, shop));
+      worker->RecordEntry(Entry({keyword, page}, 1, shop), true);
     }
   }
   EXPECT_EQ(worker->NextPage(), std::nullopt);
@@ -206,8 +207,8 @@ TEST_F(PostgresJournalTest, ANullOrAMissingRowIsAFailureNamingTheTable) {
     {
       auto worker = Worker();
       ASSERT_EQ(worker->NextPage(), Page(0, 0));
-      worker->PageCut({0, 0}, 2);
-      worker->EntryHandled(Entry({0, 0}, 1, u"s1"));
+      worker->PageFetched({0, 0});
+      worker->RecordEntry(Entry({0, 0}, 1, u"s1"), false);
     }
     Query(c.sql);
     try {
@@ -254,25 +255,24 @@ TEST_F(PostgresJournalTest, ALapsedClaimIsTakenOverAndTheLateWorkerKeepsNothing)
   auto lost = Worker();
   auto other = Worker();
   ASSERT_EQ(lost->NextPage(), Page(0, 0));
-  lost->PageCut({0, 0}, 3);
-  lost->EntryHandled(Entry({0, 0}, 1, u"s1"));
+  lost->PageFetched({0, 0});
+  lost->RecordEntry(Entry({0, 0}, 1, u"s1"), false);
   Pass(kLongLease - 1s, {lost.get(), other.get()});
   EXPECT_EQ(other->NextPage(), Page(0, 1)) << "a second before it runs out, the lease holds";
   other->Release();
   Pass(2s, {lost.get(), other.get()});
   ASSERT_EQ(other->NextPage(), Page(0, 0)) << "the lapsed page comes first";
-  EXPECT_TRUE(other->HandledBefore({0, 0}, 1));
-  EXPECT_FALSE(other->HandledBefore({0, 0}, 2));
+  EXPECT_TRUE(other->HandledBefore({{0, 0}, 1}));
+  EXPECT_FALSE(other->HandledBefore({{0, 0}, 2}));
 
   // The late worker's own clock says its lease may have run out: it asks
   // before it requests the shop, and requests nothing.
-  lost->HandledBefore({0, 0}, 2);
-  EXPECT_FALSE(lost->TakesShop(u"late"));
-  lost->EntryHandled(Entry({0, 0}, 2, u"late"));
-  EXPECT_TRUE(lost->HandledBefore({0, 0}, 3)) << "the page is no longer the lost worker's";
-  other->PageCut({0, 0}, 3);
-  other->EntryHandled(Entry({0, 0}, 2, u"s2"));
-  other->EntryHandled(Entry({0, 0}, 3, u"s3"));
+  EXPECT_FALSE(lost->TakesShop({{0, 0}, 2}, u"late"));
+  lost->RecordEntry(Entry({0, 0}, 2, u"late"), false);
+  EXPECT_TRUE(lost->HandledBefore({{0, 0}, 3})) << "the page is no longer the lost worker's";
+  other->PageFetched({0, 0});
+  other->RecordEntry(Entry({0, 0}, 2, u"s2"), false);
+  other->RecordEntry(Entry({0, 0}, 3, u"s3"), true);
   EXPECT_EQ(Query("SELECT string_agg(ShopUrl, ',' ORDER BY EntryNumber) FROM HandledEntries"),
             "s1,s2,s3\n");
   EXPECT_EQ(Query("SELECT count(*) FROM FinishedPages"), "1\n");
@@ -283,13 +283,13 @@ TEST_F(PostgresJournalTest, ALapsedClaimIsTakenOverAndTheLateWorkerKeepsNothing)
 TEST_F(PostgresJournalTest, AnEntryAskedAgainKeepsNothingTwice) {
   auto worker = Worker();
   ASSERT_EQ(worker->NextPage(), Page(0, 0));
-  worker->PageCut({0, 0}, 2);
+  worker->PageFetched({0, 0});
   const HandledEntry entry = Entry({0, 0}, 1, u"s1");
-  worker->EntryHandled(entry);
-  EXPECT_NO_THROW(worker->EntryHandled(entry));
+  worker->RecordEntry(entry, false);
+  EXPECT_NO_THROW(worker->RecordEntry(entry, false));
   EXPECT_EQ(Query("SELECT count(*) FROM HandledEntries"), "1\n");
   EXPECT_EQ(Query("SELECT count(*) FROM Rows"), "1\n");
-  worker->EntryHandled(Entry({0, 0}, 2, u"s2"));
+  worker->RecordEntry(Entry({0, 0}, 2, u"s2"), true);
   EXPECT_EQ(Query("SELECT count(*) FROM FinishedPages"), "1\n");
 }
 
@@ -304,8 +304,8 @@ TEST_F(PostgresJournalTest, KeepAliveHoldsThePageThroughALongFetch) {
     slow->KeepAlive();
   }
   EXPECT_EQ(other->NextPage(), Page(0, 1)) << "a lease and a half after the claim, it holds";
-  slow->PageCut({0, 0}, 1);
-  slow->EntryHandled(Entry({0, 0}, 1, u"s1"));
+  slow->PageFetched({0, 0});
+  slow->RecordEntry(Entry({0, 0}, 1, u"s1"), true);
   EXPECT_EQ(Query("SELECT count(*) FROM FinishedPages"), "1\n");
 }
 
@@ -316,30 +316,25 @@ TEST_F(PostgresJournalTest, AShopIsClaimedOnceAcrossWorkers) {
   auto second = Worker(kLongLease, /*unique=*/true);
   ASSERT_EQ(first->NextPage(), Page(0, 0));
   ASSERT_EQ(second->NextPage(), Page(0, 1));
-  first->PageCut({0, 0}, 3);
-  second->PageCut({0, 1}, 3);
-  first->HandledBefore({0, 0}, 1);
-  EXPECT_TRUE(first->TakesShop(u"kept"));
-  EXPECT_TRUE(first->TakesShop(u"kept")) << "the entry's own claim, asked again";
-  first->EntryHandled(Entry({0, 0}, 1, u"kept"));
-  second->HandledBefore({0, 1}, 1);
-  EXPECT_FALSE(second->TakesShop(u"kept")) << "handled before";
-  second->EntryHandled(Entry({0, 1}, 1, u"kept", /*row=*/false));
+  first->PageFetched({0, 0});
+  second->PageFetched({0, 1});
+  EXPECT_TRUE(first->TakesShop({{0, 0}, 1}, u"kept"));
+  EXPECT_TRUE(first->TakesShop({{0, 0}, 1}, u"kept")) << "the entry's own claim, asked again";
+  first->RecordEntry(Entry({0, 0}, 1, u"kept"), false);
+  EXPECT_FALSE(second->TakesShop({{0, 1}, 1}, u"kept")) << "handled before";
+  second->RecordEntry(Entry({0, 1}, 1, u"kept", /*row=*/false), false);
 
-  first->HandledBefore({0, 0}, 2);
-  EXPECT_TRUE(first->TakesShop(u"in flight"));
-  second->HandledBefore({0, 1}, 2);
-  EXPECT_FALSE(second->TakesShop(u"in flight")) << "claimed by a live worker";
-  second->EntryHandled(Entry({0, 1}, 2, u"in flight", /*row=*/false));
+  EXPECT_TRUE(first->TakesShop({{0, 0}, 2}, u"in flight"));
+  EXPECT_FALSE(second->TakesShop({{0, 1}, 2}, u"in flight")) << "claimed by a live worker";
+  second->RecordEntry(Entry({0, 1}, 2, u"in flight", /*row=*/false), false);
   // The first worker dies with its entry in flight; its claim lapses, and so
   // does the second's, which renews it with its next shop.
   Pass(kLongLease + 1s, {first.get(), second.get()});
-  second->HandledBefore({0, 1}, 3);
-  EXPECT_FALSE(second->TakesShop(u"in flight")) << "the second worker's lease ran out too";
+  EXPECT_FALSE(second->TakesShop({{0, 1}, 3}, u"in flight"))
+      << "the second worker's lease ran out too";
   ASSERT_EQ(second->NextPage(), Page(0, 0));
-  second->PageCut({0, 0}, 3);
-  second->HandledBefore({0, 0}, 2);
-  EXPECT_TRUE(second->TakesShop(u"in flight"));
+  second->PageFetched({0, 0});
+  EXPECT_TRUE(second->TakesShop({{0, 0}, 2}, u"in flight"));
   EXPECT_EQ(Query("SELECT EntryNumber FROM ShopClaims WHERE ShopUrl = 'in flight'"), "2\n");
 }
 
@@ -350,11 +345,10 @@ TEST_F(PostgresJournalTest, AFailedResultsPageStopsEveryWorkerUntilTheNextRun) {
   auto other = Worker();
   ASSERT_EQ(failing->NextPage(), Page(0, 0));
   ASSERT_EQ(other->NextPage(), Page(0, 1));
-  other->PageCut({0, 1}, 2);
-  failing->PageBegun({0, 0}, u"http://market.test/search");
+  other->PageFetched({0, 1});
   failing->RunFailed();
   try {
-    other->EntryHandled(Entry({0, 1}, 1, u"s1"));
+    other->RecordEntry(Entry({0, 1}, 1, u"s1"), false);
     ADD_FAILURE() << "the other worker went on";
   } catch (const JournalFailure& failure) {
     EXPECT_THAT(Message(failure), HasSubstr("has stopped: a results page failed"));

@@ -53,55 +53,34 @@ std::vector<std::string> Query(const std::filesystem::path& path, const std::str
 // without a shop address.
 void HandleFirstPage(SqliteJournal& journal, int lastEntry) {
   const PagePlace page{0, 0};
-  journal.PageCut(page, 3);
-  const HandledEntry entries[] = {{page, 1, u"s1.shop", std::nullopt},
-                                  {page, 2, u"s2.shop", Row(journal.FirstRowIndex(), u"s2.shop")},
-                                  {page, 3, u"", std::nullopt}};
+  journal.PageFetched(page);
+  const HandledEntry entries[] = {{{page, 1}, u"s1.shop", std::nullopt},
+                                  {{page, 2}, u"s2.shop", Row(journal.FirstRowIndex(), u"s2.shop")},
+                                  {{page, 3}, u"", std::nullopt}};
   for (int n = 1; n <= lastEntry; ++n)
-    journal.EntryHandled(entries[n - 1]);
-  if (lastEntry == 3)
-    journal.PageFinished(page);
+    journal.RecordEntry(entries[n - 1], /*finishesPage=*/n == 3);
 }
 
-TEST(SqliteJournalTest, KeepsEachEntryAndTheNextRunSkipsWhatIsKept) {
+// The shared promises are JournalContract's. What a user reads with the
+// sqlite3 shell, each entry there once it is kept; a later run numbers its
+// rows on from the kept ones.
+TEST(SqliteJournalTest, KeepsTheHarvestInTablesAUserReadsAndNumbersRowsOn) {
   TempDir folder;
   const std::filesystem::path path = folder / "h.journal";
   {
     SqliteJournal journal(path);
-    EXPECT_EQ(journal.Settings(), std::nullopt);
     journal.Begin(JournalSettings());
     HandleFirstPage(journal, 3);
-    // The second page stops after its first entry; the third holds nothing.
-    journal.PageCut({0, 1}, 25);
-    journal.EntryHandled({{0, 1}, 1, u"s4.shop", Row(2, u"s4.shop")});
+    journal.PageFetched({0, 1});
+    journal.RecordEntry({{{0, 1}, 1}, u"s4.shop", Row(2, u"s4.shop")}, false);
     // Committed before the next entry begins: another reader sees it now.
     EXPECT_THAT(Query(path, "SELECT count(*) FROM HandledEntries WHERE PageIndex = 1"),
                 ElementsAre("1"));
     EXPECT_THAT(Query(path, "SELECT count(*), max(NextRowIndex) FROM Rows, RunState"),
                 ElementsAre("2|3"));
-    journal.PageCut({1, 0}, 0);
-    journal.PageFinished({1, 0});
-    EXPECT_FALSE(journal.Finished());
   }
   SqliteJournal journal(path);
-  ASSERT_TRUE(journal.Settings());
-  EXPECT_EQ(journal.Settings()->KeywordListText, u"a|b");
-  EXPECT_EQ(journal.Settings()->ContactPriority, ContactPriority::WangwangFirst);
-  EXPECT_EQ(journal.Settings()->SearchEndpoint, u"http://127.0.0.1:8080");
-  EXPECT_EQ(journal.Settings()->PageCount, 2);
   EXPECT_EQ(journal.FirstRowIndex(), 3);
-  EXPECT_FALSE(journal.TakesPage({0, 0}));
-  EXPECT_TRUE(journal.TakesPage({0, 1}));
-  EXPECT_TRUE(journal.TakesPage({1, 0})) << "a page without entries is asked for again";
-  EXPECT_TRUE(journal.HandledBefore({0, 1}, 1));
-  EXPECT_FALSE(journal.HandledBefore({0, 1}, 2));
-  EXPECT_TRUE(journal.TakesShop(u"s1.shop")) << "not a harvest of one row per shop";
-  EXPECT_THAT(journal.Rows(), ElementsAre(Row(1, u"s2.shop"), Row(2, u"s4.shop")));
-  std::vector<ShopRecord> streamed;
-  journal.EachRow([&streamed](const ShopRecord& row) { streamed.push_back(row); });
-  EXPECT_EQ(streamed, journal.Rows());
-
-  // What a user reads with the sqlite3 shell.
   EXPECT_THAT(Query(path, "PRAGMA journal_mode"), ElementsAre("wal"));
   EXPECT_THAT(Query(path, "PRAGMA user_version"), ElementsAre("1"));
   EXPECT_THAT(Query(path, "SELECT * FROM FinishedPages"), ElementsAre("0|0"));
@@ -112,54 +91,6 @@ TEST(SqliteJournalTest, KeepsEachEntryAndTheNextRunSkipsWhatIsKept) {
               ElementsAre("1|a:店s2.shop|s2.shop", "2|a:店s4.shop|s4.shop"));
   EXPECT_THAT(Query(path, "SELECT Value FROM Settings WHERE Name = 'Region'"),
               ElementsAre("所有地区"));
-}
-
-TEST(SqliteJournalTest, APageIsFinishedWithItsLastEntryToHandle) {
-  const struct {
-    int entriesCut;
-    int handled;
-    bool finished;
-  } cases[] = {{3, 3, true}, {3, 2, false}, {25, 20, true}, {25, 19, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.entriesCut) + " " + std::to_string(c.handled));
-    TempDir folder;
-    {
-      SqliteJournal journal(folder / "h.journal");
-      journal.Begin(JournalSettings());
-      journal.PageCut({0, 0}, c.entriesCut);
-      for (int n = 1; n <= c.handled; ++n)
-        journal.EntryHandled({{0, 0}, n, u"", std::nullopt});
-    }
-    SqliteJournal journal(folder / "h.journal");
-    EXPECT_EQ(journal.TakesPage({0, 0}), !c.finished);
-  }
-}
-
-TEST(SqliteJournalTest, AJournalOfEveryPageIsFinished) {
-  TempDir folder;
-  SqliteJournal journal(folder / "h.journal");
-  HarvestSettings settings = JournalSettings();
-  settings.PageCount = 1;
-  journal.Begin(settings);
-  HandleFirstPage(journal, 3);
-  EXPECT_FALSE(journal.Finished());
-  journal.PageCut({1, 0}, 1);
-  journal.EntryHandled({{1, 0}, 1, u"s9.shop", std::nullopt});
-  EXPECT_TRUE(journal.Finished());
-}
-
-TEST(SqliteJournalTest, OneRowPerShopSkipsShopsHandledBeforeOrTaken) {
-  TempDir folder;
-  {
-    SqliteJournal journal(folder / "h.journal");
-    journal.Begin(JournalSettings(true));
-    HandleFirstPage(journal, 2);
-  }
-  SqliteJournal journal(folder / "h.journal");
-  EXPECT_FALSE(journal.TakesShop(u"s1.shop"));
-  EXPECT_FALSE(journal.TakesShop(u"s2.shop"));
-  EXPECT_TRUE(journal.TakesShop(u"s3.shop"));
-  EXPECT_FALSE(journal.TakesShop(u"s3.shop")) << "taken once in this run";
 }
 
 TEST(SqliteJournalTest, RefusesAFileThatIsNoJournalOfThisVersion) {
@@ -273,7 +204,7 @@ TEST(SqliteJournalTest, RefusesAJournalWithAnyOtherSchemaBeforeReadingIt) {
 // large keyword file holds.
 TEST(SqliteJournalTest, KeepsAKeywordListOfTwoMebibytes) {
   TempDir folder;
-  HarvestSettings settings = JournalSettings();
+  SearchSettings settings = JournalSettings();
   settings.KeywordListText = u"a|" + std::u16string(2 << 20, u'b');
   SqliteJournal(folder / "h.journal").Begin(settings);
   EXPECT_EQ(SqliteJournal(folder / "h.journal").Settings()->KeywordListText,

@@ -138,10 +138,9 @@ const std::string kCookies =
 // The target of a results page as the program composes it.
 std::string SearchTarget(const StandInMarketplace& marketplace, const std::u16string& keyword,
                          int pageIndex) {
-  const MarketSettings market{marketplace.SearchEndpoint(), u"taobao.com"};
   const std::string url =
       ToUtf8(BuildSearchUrl(keyword, u"isb=0&ratesum=11%2C15", u"北京", u"9800%2C", pageIndex,
-                            market, AnsiCodePage("UTF-8")));
+                            marketplace.SearchEndpoint(), AnsiCodePage("UTF-8")));
   return url.substr(ToUtf8(marketplace.SearchEndpoint()).size());
 }
 

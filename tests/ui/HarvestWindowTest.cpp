@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -293,6 +294,29 @@ TEST_F(HarvestWindowTest, StartDuringARunIsIgnored) {
   EXPECT_THAT(ResultsPagesRequested(), ElementsAre("&s=0"));
   EXPECT_EQ(Rows(), ExpectedRows({{u"女装", 0}}, ContactPriority::PhoneFirst, kShopsPerPage));
   EXPECT_THAT(BoxTexts(), ElementsAre(QStringLiteral("任务完成。")));
+}
+
+// A typing slip in the page count must not wipe the rows of the last run: it
+// is refused before the list, the status line or the filters are looked at.
+TEST_F(HarvestWindowTest, PageCountThatIsNoPositiveNumberRefusesTheStartFirst) {
+  TypeSearch(QStringLiteral("女装"), QStringLiteral("+1"));
+  Click("Button1");
+  const std::vector<ShopRecord> rows =
+      ExpectedRows({{u"女装", 0}}, ContactPriority::PhoneFirst, kShopsPerPage);
+  ASSERT_EQ(Rows(), rows) << "the integer rules of the sales column take +1";
+  const std::size_t requests = marketplace_->Log().size();
+  Find<QComboBox>("ComboBox1")->setEditText(QString());
+  for (const char* text : {"", "abc", "0", "-2", "3 ", "1.5", "$"}) {
+    SCOPED_TRACE(text);
+    desktop_->boxes.clear();
+    Find<QLineEdit>("Edit2")->setText(QString::fromUtf8(text));
+    Click("Button1");
+
+    EXPECT_THAT(BoxTexts(), ElementsAre(QStringLiteral("请输入有效的页数")));
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_EQ(StatusLine(), QStringLiteral("任务完成"));
+    EXPECT_EQ(marketplace_->Log().size(), requests);
+  }
 }
 
 // The close request waits for the run: the window stays meanwhile, the

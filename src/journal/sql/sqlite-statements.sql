@@ -53,6 +53,6 @@ UPDATE RunState SET NextRowIndex = ?
 INSERT OR IGNORE INTO FinishedPages (KeywordIndex, PageIndex) VALUES (?, ?)
 
 -- name: ReadRows
--- In harvest order.
-SELECT RowNumber, ShopTitle, WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl
+-- In harvest order, to be numbered in that order.
+SELECT ShopTitle, WangwangId, Address, Sales, Contact, MainBusiness, ShopUrl
 FROM Rows ORDER BY KeywordIndex, PageIndex, EntryNumber
