@@ -1,9 +1,11 @@
 #include "cli/HarvestOptions.h"
 
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/RetrySettings.h"
 #include "app/SearchEndpoint.h"
 #include "automation/XlsxFile.h"
 #include "cli/LongOptions.h"
@@ -173,6 +175,23 @@ std::optional<std::vector<std::chrono::milliseconds>> ReadWaitList(std::string_v
   }
 }
 
+// The waits as --retry-waits reads them, so that the help shows the defaults
+// that the program uses.
+std::string SecondsList(const std::vector<std::chrono::milliseconds>& waits) {
+  std::string text;
+  for (const std::chrono::milliseconds wait : waits) {
+    if (!text.empty())
+      text += ',';
+    text += std::to_string(wait.count() / 1000);
+    if (const auto fraction = wait.count() % 1000) {
+      std::string decimals = std::to_string(1000 + fraction).substr(1);
+      decimals.erase(decimals.find_last_not_of('0') + 1);
+      text += '.' + decimals;
+    }
+  }
+  return text;
+}
+
 void AppendList(std::string& text, std::string_view option, const FilterList& list) {
   text += option;
   text += " (default " + Utf8(list.StartText) + "):\n";
@@ -309,6 +328,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
+  const RetrySettings retry;
   return "Usage: velkor-harvest [OPTION]... --output FILE KEYWORD-LIST\n"
          "   or: velkor-harvest [OPTION]... --output FILE --keyword-file FILE\n"
          "   or: velkor-harvest [OPTION]... --output FILE --journal FILE\n"
@@ -319,10 +339,18 @@ std::string UsageText() {
          "\n"
          "  --keyword-file FILE   read the keyword list from a .txt file, one keyword\n"
          "                          a line, in the locale's character set\n"
-         "  --pages N             results pages per keyword (default 3)\n"
-         "  --shop-type TEXT      shop type filter (default 不限)\n"
-         "  --region TEXT         region filter (default 所有地区)\n"
-         "  --rating TEXT         positive-rating filter (default 不限)\n"
+         "  --pages N             results pages per keyword (default " +
+         Utf8(kStartPageCount) +
+         ")\n"
+         "  --shop-type TEXT      shop type filter (default " +
+         Utf8(ShopTypeList().StartText) +
+         ")\n"
+         "  --region TEXT         region filter (default " +
+         Utf8(RegionList().StartText) +
+         ")\n"
+         "  --rating TEXT         positive-rating filter (default " +
+         Utf8(RatingList().StartText) +
+         ")\n"
          "  --list-filters        print the accepted texts of the three filters and exit\n"
          "  --priority phone|wangwang\n"
          "                        which contact a shop must have to be listed\n"
@@ -356,7 +384,9 @@ std::string UsageText() {
          "                          worker writes the whole harvest once it is done\n"
          "  --claim-expiry SECONDS\n"
          "                        how long a shared worker's claim on a page holds\n"
-         "                          after its last renewal (default 300)\n"
+         "                          after its last renewal (default " +
+         std::to_string(kDefaultClaimExpiry.count()) +
+         ")\n"
          "  --unique              one row per shop: skip a shop this harvest has\n"
          "                          handled before\n"
          "  --retry-waits LIST    seconds to wait before asking again for a page that\n"
@@ -365,9 +395,15 @@ std::string UsageText() {
          "                          connection, a name server that asks to try again,\n"
          "                          Read timed out.), each wait drawn between half\n"
          "                          of it and all of it; the last stands for later\n"
-         "                          repeats (default 15,30,60,120). A request goes out\n"
-         "                          at most 5 times\n"
-         "  --max-wait SECONDS    the longest one wait (default 600); a 429 or 503\n"
+         "                          repeats (default " +
+         SecondsList(retry.Waits) +
+         "). A request goes out\n"
+         "                          at most " +
+         std::to_string(retry.MostSends) +
+         " times\n"
+         "  --max-wait SECONDS    the longest one wait (default " +
+         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(retry.MaxWait).count()) +
+         "); a 429 or 503\n"
          "                          with Retry-After waits as long as it asks, and\n"
          "                          fails at once when that is longer\n"
          "  --help                display this help and exit\n"
