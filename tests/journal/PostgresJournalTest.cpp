@@ -15,6 +15,7 @@
 #include "platform/MessageOf.h"
 #include "platform/Utf.h"
 #include "postgres/PostgresConnection.h"
+#include "support/DelayingRelay.h"
 #include "support/PostgresServer.h"
 #include "support/PostgresWire.h"
 #include "support/ScriptedServer.h"
@@ -380,6 +381,50 @@ TEST_F(PostgresJournalTest, TheSessionEndsALostWorkersStatementsWithinTheLease) 
   EXPECT_EQ(show("tcp_keepalives_idle"), "15");
   EXPECT_EQ(show("tcp_keepalives_interval"), "5");
   EXPECT_EQ(show("tcp_keepalives_count"), "3");
+}
+
+// A worker far from its database pays for the work, not for the harvest's
+// size: the claim of the last free page of 1,000 is one round trip, an entry
+// one, and with one row per shop its shop claim one more. The relay counts
+// them, so no time is measured.
+TEST_F(PostgresJournalTest, RoundTripsDoNotGrowWithTheHarvest) {
+  constexpr int kPages = 1000;
+  for (const bool unique : {false, true}) {
+    SCOPED_TRACE(unique ? "one row per shop" : "every shop");
+    const std::string database = unique ? "unique" : "every";
+    server_.CreateDatabase(database);
+    SearchSettings settings = JournalSettings(unique);
+    settings.KeywordListText = u"a";
+    settings.PageCount = kPages;
+    const DelayingRelay relay(server_.Port(), 0ms);
+    PostgresJournal journal(server_.Uri(database, relay.Port()), kLongLease);
+    journal.Begin(settings);
+    const auto tripsOf = [&relay](const auto& call) {
+      const long long before = relay.RoundTrips();
+      call();
+      return relay.RoundTrips() - before;
+    };
+    journal.BeginPass(1, kPages);
+    // A worker's first claim of a run also settles what earlier runs left.
+    ASSERT_EQ(journal.NextPage(), Page(0, 0));
+    journal.Release();
+    server_.Query(database,
+                  "INSERT INTO FinishedPages (KeywordIndex, PageIndex) "
+                  "SELECT 0, p FROM generate_series(0, " +
+                      std::to_string(kPages - 2) + ") p");
+    std::optional<PagePlace> page;
+    EXPECT_EQ(tripsOf([&] { page = journal.NextPage(); }), 1);
+    ASSERT_EQ(page, Page(0, kPages - 1));
+    const EntryPlace first{*page, 1};
+    EXPECT_EQ(tripsOf([&] {
+                journal.PageFetched(*page);
+                EXPECT_FALSE(journal.HandledBefore(first));
+                EXPECT_TRUE(journal.TakesShop(first, u"s1"));
+              }),
+              unique ? 1 : 0);
+    EXPECT_EQ(tripsOf([&] { journal.RecordEntry(Entry(*page, 1, u"s1"), false); }), 1);
+    EXPECT_EQ(server_.Query(database, "SELECT count(*) FROM HandledEntries"), "1\n");
+  }
 }
 
 }  // namespace
