@@ -388,14 +388,18 @@ TEST_F(PostgresJournalTest, TheSessionEndsALostWorkersStatementsWithinTheLease) 
 // one, and with one row per shop its shop claim one more. The relay counts
 // them, so no time is measured.
 TEST_F(PostgresJournalTest, RoundTripsDoNotGrowWithTheHarvest) {
-  constexpr int kPages = 1000;
+  // Two keywords of 500 pages, every page finished but the last.
+  constexpr int kPagesPerKeyword = 500;
+  constexpr char kFinishAllButTheLast[] =
+      "INSERT INTO FinishedPages (KeywordIndex, PageIndex) "
+      "SELECT k, p FROM generate_series(0, 1) k, generate_series(0, 499) p "
+      "WHERE (k, p) <> (1, 499)";
   for (const bool unique : {false, true}) {
     SCOPED_TRACE(unique ? "one row per shop" : "every shop");
     const std::string database = unique ? "unique" : "every";
     server_.CreateDatabase(database);
     SearchSettings settings = JournalSettings(unique);
-    settings.KeywordListText = u"a";
-    settings.PageCount = kPages;
+    settings.PageCount = kPagesPerKeyword;
     const DelayingRelay relay(server_.Port(), 0ms);
     PostgresJournal journal(server_.Uri(database, relay.Port()), kLongLease);
     journal.Begin(settings);
@@ -404,17 +408,14 @@ TEST_F(PostgresJournalTest, RoundTripsDoNotGrowWithTheHarvest) {
       call();
       return relay.RoundTrips() - before;
     };
-    journal.BeginPass(1, kPages);
+    journal.BeginPass(2, kPagesPerKeyword);
     // A worker's first claim of a run also settles what earlier runs left.
     ASSERT_EQ(journal.NextPage(), Page(0, 0));
     journal.Release();
-    server_.Query(database,
-                  "INSERT INTO FinishedPages (KeywordIndex, PageIndex) "
-                  "SELECT 0, p FROM generate_series(0, " +
-                      std::to_string(kPages - 2) + ") p");
+    server_.Query(database, kFinishAllButTheLast);
     std::optional<PagePlace> page;
     EXPECT_EQ(tripsOf([&] { page = journal.NextPage(); }), 1);
-    ASSERT_EQ(page, Page(0, kPages - 1));
+    ASSERT_EQ(page, Page(1, kPagesPerKeyword - 1));
     const EntryPlace first{*page, 1};
     EXPECT_EQ(tripsOf([&] {
                 journal.PageFetched(*page);
