@@ -1,9 +1,10 @@
 -- The schema of a journal file (SqliteJournal), version Journal::kSchemaVersion
 -- in PRAGMA user_version; PRAGMA application_id, SqliteJournal.cpp's
 -- kApplicationId ("Vlkj"), marks a journal. Places count keywords and pages
--- from 0 and entries from 1; texts are UTF-8. A journal must hold exactly these tables, as written here (and
--- the sqlite_stat tables of an ANALYZE): change a table's text and every
--- journal made before reads as damaged, unless the version changes too.
+-- from 0 and entries from 1; texts are UTF-8. A journal must hold exactly
+-- these tables, as written here (and the sqlite_stat tables of an ANALYZE):
+-- change a table's text and every journal made before reads as damaged,
+-- unless the version changes too.
 
 -- name: Schema
 
@@ -22,7 +23,9 @@ CREATE TABLE HandledEntries (
   ShopUrl TEXT NOT NULL,
   PRIMARY KEY (KeywordIndex, PageIndex, EntryNumber)
 ) WITHOUT ROWID;
--- The rows, read in the order of their place.
+-- The rows, read in the order of their place. RowNumber is the number the
+-- run showed; the rows written out are numbered anew in that order, since a
+-- later run keeps rows for places that an earlier one left behind.
 CREATE TABLE Rows (
   KeywordIndex INTEGER NOT NULL,
   PageIndex INTEGER NOT NULL,
