@@ -19,6 +19,7 @@
 #include "platform/Utf.h"
 #include "support/FailingWrites.h"
 #include "support/FileBytes.h"
+#include "support/FolderNames.h"
 #include "support/TempDir.h"
 #include "support/WorkbookReadBack.h"
 
@@ -157,13 +158,6 @@ class PausingRows : public ExportRows {
   int pauseAt_;
   int ready_;
 };
-
-std::set<std::string> Names(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 TEST(CsvFile, AKillHalfWayThroughALargeFileLeavesTheOldFileWhole) {
   TempDir folder;

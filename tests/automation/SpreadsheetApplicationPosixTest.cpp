@@ -11,6 +11,7 @@
 #include "automation/OpenWorkbook.h"
 #include "platform/Utf.h"
 #include "support/FailingWrites.h"
+#include "support/FolderNames.h"
 #include "support/TempDir.h"
 
 namespace velkor {
@@ -20,14 +21,8 @@ using test::kGet;
 using test::kMethod;
 using test::kPut;
 using test::MessageOf;
+using test::Names;
 using test::OpenWorkbook;
-
-std::set<std::string> Names(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 TEST(SpreadsheetApplication, SaveAsPutsAWholeWorkbookInPlaceOrLeavesTheOldFile) {
   test::TempDir dir;

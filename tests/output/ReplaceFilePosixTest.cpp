@@ -10,12 +10,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "output/FolderNames.h"
 #include "output/ReplaceFile.h"
 #include "platform/FileFailure.h"
 #include "platform/Files.h"
 #include "platform/Utf.h"
 #include "support/FileBytes.h"
+#include "support/FolderNames.h"
 #include "support/TempDir.h"
 
 namespace velkor {

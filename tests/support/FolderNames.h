@@ -1,6 +1,7 @@
 #pragma once
 
-// The names in a folder, which both ReplaceFile test files compare before and after a replace.
+// The names in a folder, which tests compare before and after a write to see
+// that it left no file behind.
 
 #include <filesystem>
 #include <set>
