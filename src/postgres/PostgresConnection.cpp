@@ -141,7 +141,16 @@ void PostgresConnection::Configure(
            std::to_string(values.size()) + ", false)";
   }
   Execute(sql, values);
-  configured_.insert(configured_.end(), parameters.begin(), parameters.end());
+  // A setting set again replaces its earlier value, so that a reconnection
+  // sets each once.
+  for (const auto& parameter : parameters) {
+    const auto same = std::find_if(configured_.begin(), configured_.end(),
+                                   [&](const auto& kept) { return kept.first == parameter.first; });
+    if (same == configured_.end())
+      configured_.push_back(parameter);
+    else
+      same->second = parameter.second;
+  }
 }
 
 void PostgresConnection::Reconnect() {
